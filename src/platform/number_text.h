@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+class Display;
+
+// The number form the program shows: sign position, at most seven significant
+// digits, plain or exponent layout. A pure function.
+std::string formatSingle(float value);
+
+// Prints formatSingle(value), one blank and a line end through the display.
+void printNumberLine(Display& display, float value);

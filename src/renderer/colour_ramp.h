@@ -1,0 +1,8 @@
+#pragma once
+
+#include <array>
+
+#include "platform/palette.h"
+
+// Black through blue to near white; entry 50 is the dark-blue background.
+std::array<PaletteEntry, kPaletteSize> buildColourRamp();

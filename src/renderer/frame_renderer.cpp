@@ -1,0 +1,74 @@
+#include "renderer/frame_renderer.h"
+
+#include "renderer/sample_tracer.h"
+
+namespace {
+
+void coarsePass(const Scene& scene, CoarseGrid& grid) {
+  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      int cell = row * kGridColumns + column;
+      ScreenPosition position = gridPointPosition(column, row);
+      grid.colour[cell] = traceSample(scene, position.px, position.py, &grid.signature[cell]);
+    }
+  }
+}
+
+void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+  const std::int16_t c00 = grid.colour[cell];
+  const std::int16_t c01 = grid.colour[cell + 1];
+  const std::int16_t c10 = grid.colour[cell + kGridColumns];
+  const std::int16_t c11 = grid.colour[cell + kGridColumns + 1];
+  for (int j = 0; j < 4; ++j) {
+    for (int m = 0; m < 4; ++m) {
+      auto value = static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
+      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
+    }
+  }
+}
+
+void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column, int cell, int blockOffset,
+                FrameBuffer& frameBuffer) {
+  for (int j = 0; j < 4; ++j) {
+    for (int m = 0; m < 4; ++m) {
+      std::int16_t value;
+      if (j == 0 && m == 0) {
+        value = grid.colour[cell];
+      } else {
+        ScreenPosition position = pixelPosition(4 * column + m, 4 * row + j);
+        value = traceSample(scene, position.px, position.py, nullptr);
+      }
+      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
+    }
+  }
+}
+
+}  // namespace
+
+bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
+  const int cell = row * kGridColumns + column;
+  const std::int16_t s = grid.signature[cell];
+  return grid.signature[cell + 1] == s && grid.signature[cell + kGridColumns] == s &&
+         grid.signature[cell + kGridColumns + 1] == s;
+}
+
+int countUniformBlocks(const CoarseGrid& grid) {
+  int uniform = 0;
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) uniform += isUniformBlock(grid, row, column);
+  return uniform;
+}
+
+void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  coarsePass(scene, grid);
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
+      const int cell = row * kGridColumns + column;
+      const int blockOffset = 4 * row * kScreenWidth + 4 * column;
+      if (isUniformBlock(grid, row, column))
+        interpolateBlock(grid, cell, blockOffset, frameBuffer);
+      else
+        traceBlock(scene, grid, row, column, cell, blockOffset, frameBuffer);
+    }
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/frame_buffer.h"
+#include "renderer/scene.h"
+
+inline constexpr int kGridColumns = 80;
+inline constexpr int kGridRows = 45;  // rows 0..4 exist but are never traced
+inline constexpr int kGridCells = kGridColumns * kGridRows;
+inline constexpr int kFirstGridRow = 5;
+inline constexpr int kLastGridRow = 44;
+inline constexpr int kFirstBlockRow = 6;
+inline constexpr int kLastBlockRow = 43;
+inline constexpr int kFirstBlockColumn = 2;
+inline constexpr int kLastBlockColumn = 77;
+inline constexpr int kBlockCount = (kLastBlockRow - kFirstBlockRow + 1) * (kLastBlockColumn - kFirstBlockColumn + 1);
+inline constexpr int kCoarseSampleCount = (kLastGridRow - kFirstGridRow + 1) * kGridColumns;
+
+// One coarse sample every 4 pixels: its palette index and its signature.
+struct CoarseGrid {
+  std::int16_t colour[kGridCells];
+  std::int16_t signature[kGridCells];
+};
+
+// Draws the current frame of `scene` straight into `frameBuffer`: the coarse
+// pass into `grid`, then the 4 x 4 blocks, interpolated where the four corner
+// signatures agree and traced pixel by pixel elsewhere.
+void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+
+// Whether the block at (row, column) was interpolated by the last renderFrame.
+bool isUniformBlock(const CoarseGrid& grid, int row, int column);
+int countUniformBlocks(const CoarseGrid& grid);
+// traceSample calls that the last renderFrame made.
+inline int tracerCallsForFrame(int uniformBlocks) { return kCoarseSampleCount + 15 * (kBlockCount - uniformBlocks); }
