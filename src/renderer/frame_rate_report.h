@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/run_control.h"
+
+// Prints frame / (now - startTime) near white at the top-left and waits for a key.
+// A zero elapsed time faults in the division and ends the run with a report.
+void reportFrameRate(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl, std::int16_t frame,
+                     float startTime);
+
+// The rate as the report forms it: the difference and the quotient carried with a
+// 64-bit significand, only the quotient rounded to a 32-bit float.
+float frameRate(std::int16_t frame, float startTime, float now);
