@@ -12,6 +12,11 @@ struct TextCursor {
   int cursorColumn = 1;  // 1..41; 41 stands just past column 40
 };
 
+inline constexpr int kTextColumns = 40;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextWindowBottomRow = 24;  // rows 1..24 scroll, row 25 does not
+inline constexpr int kCellSize = 8;
+
 // The 320 x 200, 256-colour screen as the program sees it: the frame buffer, the
 // palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
 class Display {
@@ -37,6 +42,10 @@ class Display {
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
+  void drawCharacter(unsigned char code);
+  void scrollTextWindow();
+  void writeOutput(std::string_view bytes);
+
   Presenter& presenter_;
   bool outputIsConsole_;
   int outputFd_;
@@ -45,4 +54,13 @@ class Display {
   TextCursor cursor_;
   int textColour_ = 15;
   bool inGraphicsMode_ = false;
+
+  // The DAC's write state: the entry the next complete triple fills, which of
+  // r, g, b comes next, and the components received so far.
+  std::uint8_t writeIndex_ = 0;
+  int componentPhase_ = 0;
+  PaletteEntry pendingEntry_;
+
+  // Standard output that is not the console: characters since the last line end.
+  int charactersOnOutputLine_ = 0;
 };
