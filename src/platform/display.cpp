@@ -9,6 +9,10 @@
 
 namespace {
 
+constexpr int kTextColumns = 40;
+constexpr int kTextRows = 25;
+constexpr int kTextWindowBottomRow = 24;  // rows 1..24 scroll, row 25 does not
+constexpr int kCellSize = 8;
 constexpr int kDefaultTextColour = 15;
 constexpr std::uint8_t kFillIndex = 0;
 constexpr std::uint8_t kComponentMask = 0x3F;  // the DAC keeps 6 bits per component

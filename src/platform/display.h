@@ -12,11 +12,6 @@ struct TextCursor {
   int cursorColumn = 1;  // 1..41; 41 stands just past column 40
 };
 
-inline constexpr int kTextColumns = 40;
-inline constexpr int kTextRows = 25;
-inline constexpr int kTextWindowBottomRow = 24;  // rows 1..24 scroll, row 25 does not
-inline constexpr int kCellSize = 8;
-
 // The 320 x 200, 256-colour screen as the program sees it: the frame buffer, the
 // palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
 class Display {
