@@ -37,6 +37,10 @@ class Display {
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
+  void drawCharacter(unsigned char code);
+  void scrollTextWindow();
+  void writeOutput(std::string_view bytes);
+
   Presenter& presenter_;
   bool outputIsConsole_;
   int outputFd_;
@@ -45,4 +49,13 @@ class Display {
   TextCursor cursor_;
   int textColour_ = 15;
   bool inGraphicsMode_ = false;
+
+  // The DAC's write state: the entry the next complete triple fills, which of
+  // r, g, b comes next, and the components received so far.
+  std::uint8_t writeIndex_ = 0;
+  int componentPhase_ = 0;
+  PaletteEntry pendingEntry_;
+
+  // Standard output that is not the console: characters since the last line end.
+  int charactersOnOutputLine_ = 0;
 };

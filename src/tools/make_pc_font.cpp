@@ -1,0 +1,130 @@
+// Build-time generator: reads an uncompressed PSF1 console font that has a
+// Unicode table and writes a C++ source defining kPcFont8x8, the 256 glyphs of
+// code page 437 in PC order. Code points the font lacks get a blank glyph; they
+// are listed in a comment of the generated file.
+//
+// Usage: make_pc_font <font.psf> <output.cpp> <font name for the comment>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Code page 437 as Unicode, including the graphic forms of codes 01h..1Fh and 7Fh
+// that the PC shows for them. Code 00h is blank on the PC and stays unmapped.
+constexpr char32_t kCp437ToUnicode[256] = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  // 20
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,  // 28
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,  // 30
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,  // 38
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,  // 40
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,  // 48
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,  // 50
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,  // 58
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,  // 60
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,  // 68
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,  // 70
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,  // 78
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
+};
+
+constexpr std::uint8_t kPsf1Magic[2] = {0x36, 0x04};
+constexpr std::uint8_t kPsf1Mode512 = 0x01;
+constexpr std::uint8_t kPsf1ModeHasTable = 0x02;
+constexpr std::uint8_t kPsf1ModeHasSequences = 0x04;
+constexpr std::uint16_t kPsf1Separator = 0xFFFF;
+constexpr std::uint16_t kPsf1StartSequence = 0xFFFE;
+constexpr int kPsf1HeaderSize = 4;
+constexpr int kGlyphHeight = 8;
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "make_pc_font: %s\n", message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) return fail("usage: make_pc_font <font.psf> <output.cpp> <font name>");
+
+  std::ifstream input(argv[1], std::ios::binary);
+  std::vector<std::uint8_t> font((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+  if (font.size() < kPsf1HeaderSize || font[0] != kPsf1Magic[0] || font[1] != kPsf1Magic[1])
+    return fail(std::string(argv[1]) + " is not a PSF1 font");
+  const std::uint8_t mode = font[2];
+  if (font[3] != kGlyphHeight) return fail("the font's glyphs are not 8 pixels high");
+  if ((mode & (kPsf1ModeHasTable | kPsf1ModeHasSequences)) == 0) return fail("the font has no Unicode table");
+  const std::size_t glyphCount = (mode & kPsf1Mode512) ? 512 : 256;
+  const std::size_t tableStart = kPsf1HeaderSize + glyphCount * kGlyphHeight;
+  if (font.size() < tableStart) return fail("the font is cut short");
+
+  // Each glyph's entry lists the code points it shows, then sequences (a glyph
+  // for a combination of code points, which a single PC character never needs).
+  std::map<char32_t, std::size_t> glyphOf;
+  std::size_t glyph = 0;
+  bool inSequence = false;
+  for (std::size_t at = tableStart; glyph < glyphCount && at + 1 < font.size(); at += 2) {
+    const std::uint16_t unit = static_cast<std::uint16_t>(font[at] | font[at + 1] << 8);
+    if (unit == kPsf1Separator) {
+      ++glyph;
+      inSequence = false;
+    } else if (unit == kPsf1StartSequence) {
+      inSequence = true;
+    } else if (!inSequence) {
+      glyphOf.emplace(unit, glyph);
+    }
+  }
+
+  std::string glyphs;
+  std::string blanks;
+  char text[64];
+  for (int code = 0; code < 256; ++code) {
+    const auto found = code == 0 ? glyphOf.end() : glyphOf.find(kCp437ToUnicode[code]);
+    if (found == glyphOf.end() && code != 0) {
+      std::snprintf(text, sizeof text, " %02X", code);
+      blanks += text;
+    }
+    glyphs += "    {";
+    for (int row = 0; row < kGlyphHeight; ++row) {
+      const std::uint8_t bits =
+          found == glyphOf.end() ? 0 : font[kPsf1HeaderSize + found->second * kGlyphHeight + row];
+      std::snprintf(text, sizeof text, "%s0x%02X", row == 0 ? "" : ", ", bits);
+      glyphs += text;
+    }
+    std::snprintf(text, sizeof text, "},  // %02X\n", code);
+    glyphs += text;
+  }
+
+  std::ofstream output(argv[2]);
+  output << "// Generated by make_pc_font from " << argv[3] << "; do not edit.\n"
+         << "// Code 00 is blank, as on the PC; blank because the font lacks them:" << (blanks.empty() ? " none" : blanks)
+         << "\n\n#include \"platform/pc_font.h\"\n\nconst std::uint8_t kPcFont8x8[256][8] = {\n"
+         << glyphs << "};\n";
+  output.close();
+  if (!output) return fail(std::string("cannot write ") + argv[2]);
+  return 0;
+}
