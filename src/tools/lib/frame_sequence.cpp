@@ -13,11 +13,10 @@ double renderFrameSequence(int firstFrame, int lastFrame, const std::function<vo
     setFrame(scene, static_cast<std::int16_t>(frame));
     const auto start = std::chrono::steady_clock::now();
     renderFrame(scene, *grid, *frameBuffer);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    totalSeconds += seconds;
+    totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (frame < firstFrame) continue;
     for (int offset = 0; offset < kFrameBufferSize; ++offset) (*pixels)[offset] = frameBuffer->load(offset);
-    onFrame(RenderedFrame{frame, *pixels, *grid, seconds});
+    onFrame(RenderedFrame{frame, *pixels, *grid});
   }
   return totalSeconds;
 }

@@ -13,8 +13,7 @@ using FramePixels = std::array<std::uint8_t, kFrameBufferSize>;
 struct RenderedFrame {
   int frame = 0;
   const FramePixels& pixels;
-  const CoarseGrid& grid;       // tells which blocks were uniform
-  double renderSeconds = 0;     // time renderFrame took for this frame
+  const CoarseGrid& grid;  // tells which blocks were uniform
 };
 
 // Renders frames 0..lastFrame in order into one frame buffer that starts all
