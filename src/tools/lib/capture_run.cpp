@@ -1,0 +1,99 @@
+#include "tools/lib/capture_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/lib/frame_hash.h"
+#include "tools/lib/frame_sequence.h"
+#include "tools/lib/gif_writer.h"
+#include "tools/lib/indexed_image.h"
+#include "tools/lib/output_file.h"
+#include "tools/lib/png_writer.h"
+
+namespace {
+
+IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
+  return options.markBlocks ? markedFrameImage(rendered.pixels, rendered.grid) : frameImage(rendered.pixels);
+}
+
+template <typename T>
+double median(std::vector<T> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  if (values.size() % 2 == 1) return values[middle];
+  return (static_cast<double>(values[middle - 1]) + static_cast<double>(values[middle])) / 2;
+}
+
+std::string formatted(const char* format, auto... values) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, values...);
+  return text;
+}
+
+// The per-frame lines, the summary and the rendering time.
+void writeStats(const CaptureOptions& options, OutputFile& output) {
+  std::vector<int> calls;
+  std::vector<int> uniform;
+  const double seconds = renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
+    const int uniformBlocks = countUniformBlocks(rendered.grid);
+    calls.push_back(tracerCallsForFrame(uniformBlocks));
+    uniform.push_back(uniformBlocks);
+    output.write(formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks,
+                           hashText(fnv1a64(rendered.pixels)).c_str()));
+  });
+  auto share = [](double blocks) { return 100.0 * blocks / kBlockCount; };
+  output.write(formatted("summary: %zu frames; traceSample calls min %d median %g max %d; "
+                         "uniform blocks (of %d) min %.1f%% median %.1f%% max %.1f%%\n",
+                         calls.size(), *std::min_element(calls.begin(), calls.end()), median(calls),
+                         *std::max_element(calls.begin(), calls.end()), kBlockCount,
+                         share(*std::min_element(uniform.begin(), uniform.end())), share(median(uniform)),
+                         share(*std::max_element(uniform.begin(), uniform.end()))));
+  const int rendered = options.lastFrame + 1;
+  output.write(formatted("time: %.3f s rendering %d frames (%.2f ms per frame)\n", seconds, rendered,
+                         1000.0 * seconds / rendered));
+}
+
+void writeFrames(const CaptureOptions& options, OutputFile& output) {
+  const ByteSink sink = [&output](std::span<const std::uint8_t> bytes) { output.write(bytes); };
+  std::optional<GifWriter> gif;
+  renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
+    switch (options.mode) {
+      case CaptureMode::Png:
+        writePng(pictureOf(options, rendered), sink);
+        break;
+      case CaptureMode::Gif: {
+        const IndexedImage picture = pictureOf(options, rendered);
+        if (!gif) gif.emplace(picture.palette, sink);
+        gif->addFrame(picture.pixels);
+        break;
+      }
+      case CaptureMode::Raw:
+        output.write(rendered.pixels);
+        break;
+      case CaptureMode::Help:
+      case CaptureMode::Stats:
+        break;
+    }
+  });
+  if (gif) gif->finish();
+}
+
+}  // namespace
+
+int runCapture(const CaptureOptions& options, std::FILE* errors) {
+  OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
+  if (!output.failed()) {
+    if (options.mode == CaptureMode::Stats)
+      writeStats(options, output);
+    else
+      writeFrames(options, output);
+  }
+  if (!output.close()) {
+    std::fprintf(errors, "orbitals-capture: %s\n", output.errorMessage().c_str());
+    return kExitWriteFailed;
+  }
+  return kExitDone;
+}

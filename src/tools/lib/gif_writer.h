@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "tools/lib/byte_sink.h"
+#include "tools/lib/frame_sequence.h"
+#include "tools/lib/indexed_image.h"
+
+struct GifFileType;
+
+// An animated GIF of 320 x 200 frames sharing one palette, looping forever,
+// each frame shown for kGifFrameDelay hundredths of a second.
+inline constexpr int kGifFrameDelay = 4;
+
+class GifWriter {
+ public:
+  // Writes the header, the palette and the loop extension.
+  GifWriter(std::span<const Rgb8> palette, ByteSink sink);
+  GifWriter(const GifWriter&) = delete;
+  GifWriter& operator=(const GifWriter&) = delete;
+
+  // Adds a whole frame; its indices refer to the palette given at the start.
+  void addFrame(const FramePixels& pixels);
+  // Writes the trailer.
+  void finish();
+
+ private:
+  struct CloseGif {
+    void operator()(GifFileType* gif) const;
+  };
+  std::unique_ptr<GifFileType, CloseGif> gif_;
+  ByteSink sink_;
+};

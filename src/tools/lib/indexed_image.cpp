@@ -1,0 +1,62 @@
+#include "tools/lib/indexed_image.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "renderer/colour_ramp.h"
+
+namespace {
+
+constexpr Rgb8 kTracedHighlight{255, 96, 0};
+
+std::uint8_t halfway(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a + b) / 2); }
+
+}  // namespace
+
+std::array<Rgb8, kPaletteSize> rampColours() {
+  std::array<Rgb8, kPaletteSize> colours;
+  const std::array<PaletteEntry, kPaletteSize> ramp = buildColourRamp();
+  for (int index = 0; index < kPaletteSize; ++index)
+    colours[index] = {componentTo8Bit(ramp[index].r), componentTo8Bit(ramp[index].g), componentTo8Bit(ramp[index].b)};
+  return colours;
+}
+
+IndexedImage frameImage(const FramePixels& pixels) {
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  return IndexedImage{std::vector<Rgb8>(ramp.begin(), ramp.end()), pixels};
+}
+
+Rgb8 tracedTint(Rgb8 colour) {
+  return {halfway(colour.r, kTracedHighlight.r), halfway(colour.g, kTracedHighlight.g),
+          halfway(colour.b, kTracedHighlight.b)};
+}
+
+IndexedImage markedFrameImage(const FramePixels& pixels, const CoarseGrid& grid) {
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  std::vector<Rgb8> distinct;
+  std::array<std::uint8_t, kPaletteSize> plainIndex{};
+  for (int index = 0; index < kPaletteSize; ++index) {
+    auto found = std::find(distinct.begin(), distinct.end(), ramp[index]);
+    plainIndex[index] = static_cast<std::uint8_t>(found - distinct.begin());
+    if (found == distinct.end()) distinct.push_back(ramp[index]);
+  }
+  const std::size_t tintBase = distinct.size();
+  if (2 * tintBase > kPaletteSize) throw std::logic_error("the colour ramp has too many colours to mark blocks");
+
+  IndexedImage image;
+  image.palette = distinct;
+  for (Rgb8 colour : distinct) image.palette.push_back(tracedTint(colour));
+  for (int offset = 0; offset < kFrameBufferSize; ++offset) image.pixels[offset] = plainIndex[pixels[offset]];
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
+      if (isUniformBlock(grid, row, column)) continue;
+      for (int j = 0; j < 4; ++j) {
+        for (int m = 0; m < 4; ++m) {
+          std::uint8_t& pixel = image.pixels[(4 * row + j) * kScreenWidth + 4 * column + m];
+          pixel = static_cast<std::uint8_t>(pixel + tintBase);
+        }
+      }
+    }
+  }
+  return image;
+}

@@ -1,0 +1,444 @@
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/lib/capture_options.h"
+#include "tools/lib/capture_run.h"
+#include "tools/lib/frame_hash.h"
+#include "tools/lib/frame_sequence.h"
+#include "tools/lib/gif_writer.h"
+#include "tools/lib/indexed_image.h"
+#include "tools/lib/output_file.h"
+#include "tools/lib/png_writer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+ParsedArguments parse(std::vector<std::string_view> arguments) { return parseCaptureArguments(arguments); }
+
+struct GoodArguments {
+  std::vector<std::string_view> arguments;
+  CaptureMode mode;
+  int firstFrame;
+  int lastFrame;
+  std::string_view outputPath;
+  bool markBlocks;
+};
+
+TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
+  const GoodArguments cases[] = {
+      {{"--frame", "7", "--png", "a.png"}, CaptureMode::Png, 7, 7, "a.png", false},
+      {{"--png", "-", "--frame", "199", "--blocks"}, CaptureMode::Png, 199, 199, "-", true},
+      {{"--png", "b.png", "--frames", "3-3"}, CaptureMode::Png, 3, 3, "b.png", false},
+      {{"--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false},
+      {{"--frames", "0-199", "--gif", "a.gif", "--blocks"}, CaptureMode::Gif, 0, 199, "a.gif", true},
+      {{"--frames", "10-20", "--raw", "-"}, CaptureMode::Raw, 10, 20, "-", false},
+      {{"--raw", "frames.bin", "--frame", "0"}, CaptureMode::Raw, 0, 0, "frames.bin", false},
+      {{"--stats"}, CaptureMode::Stats, 0, 199, "", false},
+      {{"--stats", "--frames", "0-0"}, CaptureMode::Stats, 0, 0, "", false},
+      {{"--stats", "--frames", "007-050"}, CaptureMode::Stats, 7, 50, "", false},
+      {{"--help"}, CaptureMode::Help, 0, 199, "", false},
+      {{"--stats", "-h"}, CaptureMode::Help, 0, 199, "", false},
+  };
+  for (const GoodArguments& good : cases) {
+    const ParsedArguments parsed = parse(good.arguments);
+    const std::string shown = good.arguments.empty() ? "" : std::string(good.arguments[0]);
+    ASSERT_EQ(parsed.error, "") << shown;
+    EXPECT_EQ(parsed.options.mode, good.mode) << shown;
+    EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown;
+    EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown;
+    EXPECT_EQ(parsed.options.outputPath, good.outputPath) << shown;
+    EXPECT_EQ(parsed.options.markBlocks, good.markBlocks) << shown;
+  }
+}
+
+struct BadArguments {
+  std::vector<std::string_view> arguments;
+  std::string_view errorPart;
+};
+
+TEST(CaptureArguments, RejectsBadArgumentsWithAReason) {
+  const BadArguments cases[] = {
+      {{}, "nothing to do"},
+      {{"--blocks"}, "nothing to do"},
+      {{"--frame", "3"}, "nothing to do"},
+      {{"--verbose", "--stats"}, "unknown option '--verbose'"},
+      {{"--stats", "extra"}, "unexpected argument 'extra'"},
+      {{"--frame", "200", "--png", "a.png"}, "bad frame number '200'"},
+      {{"--frame", "-1", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--frame", "1000", "--png", "a.png"}, "bad frame number '1000'"},
+      {{"--frame", "+5", "--png", "a.png"}, "bad frame number '+5'"},
+      {{"--frame", "", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--png", "a.png", "--frame"}, "--frame needs a frame number"},
+      {{"--frames", "5-3", "--gif", "a.gif"}, "the first frame comes after the last"},
+      {{"--frames", "5", "--gif", "a.gif"}, "give it as A-B"},
+      {{"--frames", "0-200", "--gif", "a.gif"}, "bad frame number '200'"},
+      {{"--frames", "-5", "--gif", "a.gif"}, "--frames needs a range"},
+      {{"--frames", "1-2-3", "--gif", "a.gif"}, "bad frame number '2-3'"},
+      {{"--frame", "1", "--frames", "1-2", "--raw", "x"}, "the frames are given twice"},
+      {{"--png"}, "--png needs a FILE"},
+      {{"--gif", "--blocks"}, "--gif needs a FILE"},
+      {{"--raw", ""}, "--raw needs a FILE"},
+      {{"--png", "a.png", "--gif", "a.gif"}, "one output at a time"},
+      {{"--stats", "--raw", "x"}, "one output at a time"},
+      {{"--png", "a.png"}, "--png writes one frame"},
+      {{"--frames", "1-2", "--png", "a.png"}, "--png writes one frame"},
+      {{"--raw", "x", "--blocks"}, "--blocks marks pictures"},
+      {{"--stats", "--blocks"}, "--blocks marks pictures"},
+      {{"--gif", "a.gif", "--blocks", "--blocks"}, "--blocks is given twice"},
+  };
+  for (const BadArguments& bad : cases) {
+    const ParsedArguments parsed = parse(bad.arguments);
+    EXPECT_NE(parsed.error.find(bad.errorPart), std::string::npos)
+        << "expected '" << bad.errorPart << "', got '" << parsed.error << "'";
+  }
+}
+
+TEST(FrameHash, MatchesKnownFnv1aValues) {
+  EXPECT_EQ(fnv1a64({}), 0xcbf29ce484222325ull);
+  const std::string_view foobar = "foobar";
+  EXPECT_EQ(fnv1a64(std::span(reinterpret_cast<const std::uint8_t*>(foobar.data()), foobar.size())),
+            0x85944171f73967e8ull);
+  FramePixels counting;
+  for (int i = 0; i < kFrameBufferSize; ++i) counting[i] = static_cast<std::uint8_t>(i);
+  EXPECT_EQ(hashText(fnv1a64(counting)), "0e9f9e18c6aab125");
+  EXPECT_EQ(hashText(0x1), "0000000000000001");
+}
+
+// The frames first..last as the animation draws them, straight from the renderer.
+std::vector<FramePixels> renderDirectly(int first, int last) {
+  auto frameBuffer = std::make_unique<FrameBuffer>();
+  auto grid = std::make_unique<CoarseGrid>();
+  Scene scene = buildScene();
+  std::vector<FramePixels> frames;
+  for (int frame = 0; frame <= last; ++frame) {
+    setFrame(scene, static_cast<std::int16_t>(frame));
+    renderFrame(scene, *grid, *frameBuffer);
+    if (frame < first) continue;
+    frames.emplace_back();
+    for (int offset = 0; offset < kFrameBufferSize; ++offset) frames.back()[offset] = frameBuffer->load(offset);
+  }
+  return frames;
+}
+
+struct CapturedFrames {
+  std::vector<FramePixels> pixels;
+  std::vector<IndexedImage> marked;
+  std::vector<std::vector<bool>> uniform;  // per frame, per block in row-major order
+};
+
+CapturedFrames capture(int first, int last) {
+  CapturedFrames captured;
+  renderFrameSequence(first, last, [&](const RenderedFrame& rendered) {
+    captured.pixels.push_back(rendered.pixels);
+    captured.marked.push_back(markedFrameImage(rendered.pixels, rendered.grid));
+    std::vector<bool>& uniform = captured.uniform.emplace_back();
+    for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
+      for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+        uniform.push_back(isUniformBlock(rendered.grid, row, column));
+  });
+  return captured;
+}
+
+TEST(FrameSequence, HandsOverTheRequestedFramesAsTheAnimationDrawsThem) {
+  const CapturedFrames captured = capture(2, 4);
+  ASSERT_EQ(captured.pixels.size(), 3u);
+  const std::vector<FramePixels> expected = renderDirectly(2, 4);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(captured.pixels[i], expected[i]) << "frame " << 2 + i;
+  EXPECT_EQ(hashText(fnv1a64(capture(0, 0).pixels[0])), "73940ef757e0ac01");
+}
+
+// An encoded image read back: decoding fails the test through `ok`.
+struct DecodedPng {
+  bool ok = false;
+  int colourType = -1;
+  int bitDepth = -1;
+  std::vector<Rgb8> palette;
+  FramePixels pixels{};
+};
+
+struct PngSource {
+  const Bytes* bytes;
+  std::size_t position;
+};
+
+void readFromSource(png_structp png, png_bytep data, png_size_t length) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->position + length > source->bytes->size()) png_error(png, "read past the end");
+  std::memcpy(data, source->bytes->data() + source->position, length);
+  source->position += length;
+}
+
+// libpng reports errors by longjmp: the decoded results live in the caller.
+bool decodePngInto(const Bytes& bytes, DecodedPng& decoded, png_color* palette, int& paletteSize) {
+  PngSource source{&bytes, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, readFromSource);
+  png_read_info(png, info);
+  if (png_get_image_width(png, info) != kScreenWidth || png_get_image_height(png, info) != kScreenHeight)
+    png_error(png, "wrong size");
+  decoded.colourType = png_get_color_type(png, info);
+  decoded.bitDepth = png_get_bit_depth(png, info);
+  png_colorp plte = nullptr;
+  if (png_get_PLTE(png, info, &plte, &paletteSize) == 0) png_error(png, "no palette");
+  std::memcpy(palette, plte, sizeof(png_color) * static_cast<std::size_t>(paletteSize));
+  for (int y = 0; y < kScreenHeight; ++y) png_read_row(png, decoded.pixels.data() + y * kScreenWidth, nullptr);
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+DecodedPng decodePng(const Bytes& bytes) {
+  DecodedPng decoded;
+  png_color palette[kPaletteSize];
+  int paletteSize = 0;
+  decoded.ok = decodePngInto(bytes, decoded, palette, paletteSize);
+  for (int index = 0; index < paletteSize; ++index)
+    decoded.palette.push_back({palette[index].red, palette[index].green, palette[index].blue});
+  return decoded;
+}
+
+ByteSink appendTo(Bytes& bytes) {
+  return [&bytes](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
+}
+
+TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
+  const CapturedFrames captured = capture(0, 0);
+  Bytes encoded;
+  writePng(frameImage(captured.pixels[0]), appendTo(encoded));
+
+  const DecodedPng decoded = decodePng(encoded);
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.colourType, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_EQ(decoded.bitDepth, 8);
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  EXPECT_EQ(decoded.palette, std::vector<Rgb8>(ramp.begin(), ramp.end()));
+  EXPECT_EQ(decoded.pixels, captured.pixels[0]);
+}
+
+TEST(RampColours, AreTheRampInEightBitComponents) {
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  EXPECT_EQ(ramp[0], (Rgb8{0, 0, 0}));
+  EXPECT_EQ(ramp[50], (Rgb8{0, 49, 101}));  // (0, 12, 25) of 63
+  EXPECT_EQ(ramp[127], ramp[128]);
+  EXPECT_EQ(ramp[255], (Rgb8{255, 251, 255}));
+}
+
+struct GifSource {
+  const Bytes* bytes;
+  std::size_t position;
+};
+
+int readFromGifSource(GifFileType* gif, GifByteType* data, int length) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), source->bytes->size() - source->position);
+  std::memcpy(data, source->bytes->data() + source->position, count);
+  source->position += count;
+  return static_cast<int>(count);
+}
+
+struct CloseGif {
+  void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+
+TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
+  const CapturedFrames captured = capture(0, 2);
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  Bytes encoded;
+  {
+    GifWriter writer(ramp, appendTo(encoded));
+    for (const FramePixels& pixels : captured.pixels) writer.addFrame(pixels);
+    writer.finish();
+  }
+
+  GifSource source{&encoded, 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
+  ASSERT_TRUE(gif) << GifErrorString(error);
+  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
+  EXPECT_EQ(gif->SWidth, kScreenWidth);
+  EXPECT_EQ(gif->SHeight, kScreenHeight);
+  ASSERT_NE(gif->SColorMap, nullptr);
+  ASSERT_EQ(gif->SColorMap->ColorCount, kPaletteSize);
+  for (int index = 0; index < kPaletteSize; ++index) {
+    const GifColorType colour = gif->SColorMap->Colors[index];
+    EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), ramp[index]) << "entry " << index;
+  }
+  ASSERT_EQ(gif->ImageCount, 3);
+  for (int frame = 0; frame < 3; ++frame) {
+    const SavedImage& image = gif->SavedImages[frame];
+    ASSERT_EQ(image.ImageDesc.Width, kScreenWidth);
+    ASSERT_EQ(image.ImageDesc.Height, kScreenHeight);
+    EXPECT_TRUE(std::equal(captured.pixels[frame].begin(), captured.pixels[frame].end(), image.RasterBits))
+        << "frame " << frame;
+    GraphicsControlBlock control{};
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
+    EXPECT_EQ(control.DelayTime, kGifFrameDelay);
+  }
+  // The loop extension comes before the first frame: "NETSCAPE2.0", then sub-block 1, loop count 0.
+  const SavedImage& first = gif->SavedImages[0];
+  bool loops = false;
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& block = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+        std::memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0 && data.ByteCount == 3 && data.Bytes[0] == 1 &&
+        data.Bytes[1] == 0 && data.Bytes[2] == 0)
+      loops = true;
+  }
+  EXPECT_TRUE(loops);
+}
+
+TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
+  const CapturedFrames captured = capture(0, 0);
+  const IndexedImage& marked = captured.marked[0];
+  const FramePixels& pixels = captured.pixels[0];
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  ASSERT_LE(marked.palette.size(), static_cast<std::size_t>(kPaletteSize));
+  for (Rgb8 colour : ramp) EXPECT_EQ(std::count(ramp.begin(), ramp.end(), tracedTint(colour)), 0);
+
+  int tracedBlocks = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int offset = y * kScreenWidth + x;
+      const int row = y / 4;
+      const int column = x / 4;
+      const bool inPicture =
+          row >= kFirstBlockRow && row <= kLastBlockRow && column >= kFirstBlockColumn && column <= kLastBlockColumn;
+      const bool traced =
+          inPicture && !captured.uniform[0][(row - kFirstBlockRow) * (kLastBlockColumn - kFirstBlockColumn + 1) +
+                                            column - kFirstBlockColumn];
+      if (traced && x % 4 == 0 && y % 4 == 0) ++tracedBlocks;
+      const Rgb8 expected = traced ? tracedTint(ramp[pixels[offset]]) : ramp[pixels[offset]];
+      ASSERT_LT(marked.pixels[offset], marked.palette.size());
+      ASSERT_EQ(marked.palette[marked.pixels[offset]], expected) << "pixel " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(tracedBlocks, kBlockCount - 2115);  // frame 0 has 2115 uniform blocks
+}
+
+TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
+  const CapturedFrames captured = capture(0, 0);
+  const IndexedImage& marked = captured.marked[0];
+  Bytes encoded;
+  {
+    GifWriter writer(marked.palette, appendTo(encoded));
+    writer.addFrame(marked.pixels);
+    writer.finish();
+  }
+  GifSource source{&encoded, 0};
+  int error = 0;
+  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
+  ASSERT_EQ(gif->ImageCount, 1);
+  ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
+  for (std::size_t index = 0; index < marked.palette.size(); ++index) {
+    const GifColorType colour = gif->SColorMap->Colors[index];
+    EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), marked.palette[index]);
+  }
+  EXPECT_TRUE(std::equal(marked.pixels.begin(), marked.pixels.end(), gif->SavedImages[0].RasterBits));
+}
+
+class CaptureRun : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = std::filesystem::temp_directory_path() /
+                 ("orbitals_capture_test_" + std::to_string(::getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  std::filesystem::path directory_;
+};
+
+Bytes readFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST_F(CaptureRun, RawOutputHoldsTheFramesInOrder) {
+  CaptureOptions options;
+  options.mode = CaptureMode::Raw;
+  options.firstFrame = 3;
+  options.lastFrame = 5;
+  options.outputPath = directory_ / "frames.raw";
+  ASSERT_EQ(runCapture(options, stderr), kExitDone);
+
+  const Bytes raw = readFile(options.outputPath);
+  ASSERT_EQ(raw.size(), 3u * kFrameBufferSize);
+  const std::vector<FramePixels> expected = renderDirectly(3, 5);
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_TRUE(std::equal(expected[frame].begin(), expected[frame].end(), raw.begin() + frame * kFrameBufferSize))
+        << "frame " << 3 + frame;
+}
+
+TEST_F(CaptureRun, PngOutputIsTheRequestedFrame) {
+  CaptureOptions options;
+  options.mode = CaptureMode::Png;
+  options.firstFrame = options.lastFrame = 4;
+  options.outputPath = directory_ / "frame.png";
+  ASSERT_EQ(runCapture(options, stderr), kExitDone);
+  const DecodedPng decoded = decodePng(readFile(options.outputPath));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.pixels, renderDirectly(4, 4)[0]);
+}
+
+struct UnwritablePath {
+  std::string path;
+  int errorNumber;
+};
+
+TEST_F(CaptureRun, ReportsAnUnwritablePathWithItsReason) {
+  const UnwritablePath cases[] = {
+      {(directory_ / "missing" / "frame.png").string(), ENOENT},
+      {directory_.string(), EISDIR},
+      {"/dev/full", ENOSPC},
+  };
+  for (const UnwritablePath& unwritable : cases) {
+    CaptureOptions options;
+    options.mode = CaptureMode::Png;
+    options.firstFrame = options.lastFrame = 0;
+    options.outputPath = unwritable.path;
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    EXPECT_EQ(runCapture(options, errors), kExitWriteFailed) << unwritable.path;
+    std::rewind(errors);
+    char message[512] = {};
+    ASSERT_NE(std::fgets(message, sizeof message, errors), nullptr);
+    std::fclose(errors);
+    EXPECT_NE(std::string(message).find("'" + unwritable.path + "'"), std::string::npos) << message;
+    EXPECT_NE(std::string(message).find(std::strerror(unwritable.errorNumber)), std::string::npos) << message;
+  }
+}
+
+TEST(OutputFile, DetectsAFailureThatOnlyShowsAtTheFlush) {
+  OutputFile output("/dev/full");
+  ASSERT_FALSE(output.failed());
+  output.write(std::string_view("small enough to stay in the buffer"));
+  EXPECT_FALSE(output.close());
+  EXPECT_NE(output.errorMessage().find(std::strerror(ENOSPC)), std::string::npos);
+}
+
+}  // namespace
