@@ -11,7 +11,8 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
   termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK | IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK |
+                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   // A read returns at once with what there is: the thread waits in poll, where it can be
   // stopped. (O_NONBLOCK would also reach standard output, which shares the open terminal.)

@@ -61,10 +61,14 @@ KeyPress keyOfAsciiByte(std::uint8_t byte) {
   }
   if (byte < 0x20) return {letterKey(static_cast<std::uint8_t>(byte - 1 + 'a')), KMOD_LCTRL};
   if (byte >= 'a' && byte <= 'z') return {letterKey(byte), KMOD_NONE};
-  if (byte >= 'A' && byte <= 'Z') return {letterKey(static_cast<std::uint8_t>(byte - 'A' + 'a')), KMOD_LSHIFT};
+  if (byte >= 'A' && byte <= 'Z') {
+    return {letterKey(static_cast<std::uint8_t>(byte - 'A' + 'a')), KMOD_LSHIFT};
+  }
   for (const PunctuationKey& punctuation : kPunctuation) {
     if (byte == static_cast<std::uint8_t>(punctuation.normal)) return {punctuation.key, KMOD_NONE};
-    if (byte == static_cast<std::uint8_t>(punctuation.shifted)) return {punctuation.key, KMOD_LSHIFT};
+    if (byte == static_cast<std::uint8_t>(punctuation.shifted)) {
+      return {punctuation.key, KMOD_LSHIFT};
+    }
   }
   return {SDL_SCANCODE_UNKNOWN, KMOD_NONE};  // not reached: every byte below 80h has its key
 }
@@ -91,7 +95,9 @@ constexpr std::uint16_t kCp437UpperHalf[128] = {
 
 std::optional<PcKeystroke> cp437Keystroke(std::uint32_t codePoint) {
   for (int i = 0; i < 128; ++i) {
-    if (kCp437UpperHalf[i] == codePoint) return PcKeystroke{static_cast<std::uint8_t>(0x80 + i), 0x00};
+    if (kCp437UpperHalf[i] == codePoint) {
+      return PcKeystroke{static_cast<std::uint8_t>(0x80 + i), 0x00};
+    }
   }
   return std::nullopt;
 }
@@ -164,7 +170,6 @@ std::optional<Parameters> parseParameters(const char* text, int length) {
     const char c = text[i];
     if (c == ';') {
       if (parsed.count == 2) return std::nullopt;
-      if (digits == 0) parsed.values[parsed.count - 1] = 1;
       ++parsed.count;
       digits = 0;
     } else if (c >= '0' && c <= '9') {
@@ -207,7 +212,9 @@ std::optional<PcKeystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
       return keystrokeOf({keyOfFinalLetter(byte), KMOD_NONE});
     case State::kConsoleFunction:
       state_ = State::kGround;
-      if (byte >= 'A' && byte <= 'E') return keystrokeOf({static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (byte - 'A')), KMOD_NONE});
+      if (byte >= 'A' && byte <= 'E') {
+        return keystrokeOf({static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (byte - 'A')), KMOD_NONE});
+      }
       if (byte < 0x20 || byte >= 0x7F) return restart(byte);
       return std::nullopt;
     case State::kUtf8: return feedUtf8(byte);
@@ -310,11 +317,14 @@ std::optional<PcKeystroke> TerminalKeyDecoder::finishControlSequence(std::uint8_
     key = keyOfTildeCode(parameters->values[0]);
   } else {
     // ESC [ A, or ESC [ 1 ; m A with modifiers.
-    if (parameters->count == 1 || (parameters->count == 2 && parameters->values[0] != 1)) return std::nullopt;
+    if (parameters->count == 1 || (parameters->count == 2 && parameters->values[0] != 1)) {
+      return std::nullopt;
+    }
     key = keyOfFinalLetter(finalByte);
   }
   if (key == SDL_SCANCODE_UNKNOWN) return std::nullopt;
-  const std::optional<Uint16> modifiers = modifiersOfParameter(parameters->count == 2 ? parameters->values[1] : 1);
+  const int modifierParameter = parameters->count == 2 ? parameters->values[1] : 1;
+  const std::optional<Uint16> modifiers = modifiersOfParameter(modifierParameter);
   if (!modifiers) return std::nullopt;
   return keystrokeOf({key, *modifiers});
 }
