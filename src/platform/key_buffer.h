@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -19,11 +20,17 @@ class KeyBuffer {
 
   bool push(PcKeystroke key);         // false when full; the key is lost
   std::optional<PcKeystroke> take();  // the oldest, or nothing
+  // The oldest, waiting for one to be pushed when none is. It sleeps rather than spins:
+  // the caller cannot tell the difference, the machine's other cores can.
+  PcKeystroke waitAndTake();
   bool waiting() const;
   void clear();
 
  private:
+  PcKeystroke takeLocked();
+
   mutable std::mutex mutex_;
+  std::condition_variable pushed_;
   PcKeystroke keys_[kCapacity];
   int first_ = 0;
   int count_ = 0;

@@ -1,0 +1,66 @@
+// Feeds arbitrary terminal input to the key decoder: it must never crash or hang, give only
+// keystrokes a US PC keyboard can store, and be ready for a new key after every pause.
+// Input: chunks of a length byte and that many bytes, each chunk followed by a pause.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+
+#include "platform/terminal_keys.h"
+#include "platform/window_keys.h"
+
+namespace {
+
+using KeystrokeSet = std::set<std::uint16_t>;
+
+std::uint16_t asWord(PcKeystroke key) {
+  return static_cast<std::uint16_t>(key.scanCode << 8 | key.character);
+}
+
+// Every keystroke the keyboard's table gives for any key with any modifiers, and the CP437
+// characters a terminal can type.
+KeystrokeSet possibleKeystrokes() {
+  KeystrokeSet possible;
+  const Uint16 modifierBits[] = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_CAPS, KMOD_NUM};
+  for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+    for (int combination = 0; combination < 32; ++combination) {
+      Uint16 modifiers = 0;
+      for (int bit = 0; bit < 5; ++bit) {
+        if (combination & (1 << bit)) modifiers |= modifierBits[bit];
+      }
+      if (auto keystroke = translateWindowKey(static_cast<SDL_Scancode>(key), modifiers)) {
+        possible.insert(asWord(*keystroke));
+      }
+    }
+  }
+  for (int character = 0x80; character <= 0xFF; ++character) {
+    possible.insert(asWord({static_cast<std::uint8_t>(character), 0x00}));
+  }
+  possible.erase(asWord({0x00, 0x00}));  // Ctrl-Break has no byte sequence
+  return possible;
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+void checkKeystroke(const KeystrokeSet& possible, std::optional<PcKeystroke> key) {
+  if (key) check(possible.count(asWord(*key)) == 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const KeystrokeSet possible = possibleKeystrokes();
+  TerminalKeyDecoder decoder;
+  std::size_t at = 0;
+  while (at < size) {
+    std::size_t length = data[at++];
+    for (; length > 0 && at < size; --length) checkKeystroke(possible, decoder.feed(data[at++]));
+    checkKeystroke(possible, decoder.inputPaused());
+    check(!decoder.pending());
+    TerminalKeyDecoder probe = decoder;
+    check(probe.feed('x') == PcKeystroke{'x', 0x2D});
+  }
+  return 0;
+}
