@@ -149,6 +149,8 @@ void TerminalPresenter::redrawIfChanged() {
 
   if (canvas_ == nullptr || canvasWidth_ != next.width || canvasHeight_ != next.height) {
     dropCanvas();
+    // chafa's own worker threads would take cores from the renderer, whose speed is what the program shows.
+    chafa_set_n_threads(1);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
                                                                        CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
