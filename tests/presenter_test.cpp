@@ -70,11 +70,30 @@ TEST(PresentedPicture, FitsFourByThreeCentredInAnyArea) {
       {120, 40, 1, 2, {6, 0, 107, 40}},         // cells twice as high as wide
       {80, 24, 1, 2, {8, 0, 64, 24}},
       {40, 40, 1, 2, {0, 12, 40, 15}},          // narrow terminal
-      {80, 24, 720 * 24, 432 * 80, {8, 0, 64, 24}},  // 9 x 18 pixel cells
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitFourByThree(c.width, c.height, c.unitWidth, c.unitHeight), c.expected)
         << c.width << " x " << c.height << " units " << c.unitWidth << ":" << c.unitHeight;
+  }
+}
+
+TEST(TerminalPicturePlace, FitsTheCellsCentredUpToTheirUsefulSize) {
+  struct Case {
+    int columns, rows, pixelWidth, pixelHeight;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {80, 24, 0, 0, {8, 0, 64, 24}},          // cells taken as twice as high as wide
+      {80, 24, 720, 432, {8, 0, 64, 24}},      // 9 x 18 pixel cells: the same
+      {80, 24, 800, 384, {14, 0, 51, 24}},     // 10 x 16 pixel cells: fewer columns
+      {40, 40, 0, 0, {0, 12, 40, 15}},         // narrow
+      {300, 90, 0, 0, {70, 15, 160, 60}},      // no wider than 160 cells
+      {200, 200, 1600, 1600, {33, 50, 133, 100}},  // square cells: no higher than 100
+      {1, 1, 0, 0, {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(terminalPicturePlace(c.columns, c.rows, c.pixelWidth, c.pixelHeight), c.expected)
+        << c.columns << " x " << c.rows << " cells of " << c.pixelWidth << " x " << c.pixelHeight << " pixels";
   }
 }
 
@@ -261,27 +280,32 @@ TEST(MainThreadPresenter, ActsAtOnceOnTheMainThread) {
   EXPECT_EQ(presenter.restoredOn, std::this_thread::get_id());
 }
 
-// Chooses SDL's video driver for one test.
-class VideoDriver {
+// Sets (or, given nullptr, removes) an environment variable for one test.
+class ScopedVariable {
  public:
-  explicit VideoDriver(const char* name) {
-    if (const char* old = std::getenv("SDL_VIDEODRIVER")) old_ = old;
-    setenv("SDL_VIDEODRIVER", name, 1);
-  }
-  ~VideoDriver() {
-    if (old_) {
-      setenv("SDL_VIDEODRIVER", old_->c_str(), 1);
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
     } else {
-      unsetenv("SDL_VIDEODRIVER");
+      unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
     }
   }
 
  private:
+  const char* name_;
   std::optional<std::string> old_;
 };
 
 TEST(SdlWindowPresenter, PassesKeyDownsOnAndNotesTheWindowClosed) {
-  VideoDriver driver("dummy");
+  ScopedVariable driver("SDL_VIDEODRIVER", "dummy");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
   std::vector<SDL_Keycode> keys;
@@ -308,7 +332,7 @@ TEST(SdlWindowPresenter, PassesKeyDownsOnAndNotesTheWindowClosed) {
 }
 
 TEST(FallbackPresenter, UsesTheTerminalWhenNoWindowOpens) {
-  VideoDriver driver("no-such-driver");
+  ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
   PseudoTerminal terminal;
@@ -321,8 +345,22 @@ TEST(FallbackPresenter, UsesTheTerminalWhenNoWindowOpens) {
   EXPECT_EQ(terminal.output(), "\x1b[0m\x1b[?25h\x1b[?1049l");
 }
 
+TEST(FallbackPresenter, TakesNoInvisibleWindowWhenThereIsNoDisplay) {
+  if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "a graphics device could show a window here";
+  ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+  ScopedVariable x11("DISPLAY", nullptr);
+  ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+  auto pixels = std::make_unique<FrameBuffer>();
+  Palette palette;
+  PseudoTerminal terminal;
+  FallbackPresenter presenter(nullptr, terminal.fd());
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::terminal);
+  presenter.restore();
+}
+
 TEST(FallbackPresenter, FailsWithNeitherWindowNorTerminal) {
-  VideoDriver driver("no-such-driver");
+  ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
   int ends[2];
@@ -335,7 +373,7 @@ TEST(FallbackPresenter, FailsWithNeitherWindowNorTerminal) {
 }
 
 TEST(FallbackPresenter, PrefersTheWindow) {
-  VideoDriver driver("dummy");
+  ScopedVariable driver("SDL_VIDEODRIVER", "dummy");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
   PseudoTerminal terminal;

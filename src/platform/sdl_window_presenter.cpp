@@ -13,6 +13,13 @@ constexpr int kStartWidth = 960;
 constexpr int kStartHeight = 720;
 constexpr int kFallbackRefreshRate = 60;
 
+// Without a display SDL settles for a driver whose windows nobody sees; such a
+// driver counts only when chosen through SDL_VIDEODRIVER, as scripts do.
+bool showsNothing(const char* driver) {
+  return SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && driver != nullptr &&
+         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0);
+}
+
 }  // namespace
 
 SdlWindowPresenter::SdlWindowPresenter(KeyDown onKeyDown) : onKeyDown_(std::move(onKeyDown)) {}
@@ -28,6 +35,10 @@ bool SdlWindowPresenter::showOnMainThread(const FrameBuffer& pixels, const Palet
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   videoStarted_ = true;
+  if (showsNothing(SDL_GetCurrentVideoDriver())) {
+    close();
+    return false;
+  }
   window_ = SDL_CreateWindow("Orbitals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);

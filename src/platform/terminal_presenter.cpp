@@ -14,6 +14,10 @@
 namespace {
 
 constexpr auto kDrawPeriod = std::chrono::milliseconds(40);
+// chafa takes some microseconds per cell; more cells than the picture has pixel
+// pairs (two quadrants to a cell) would only cost time.
+constexpr int kMostColumns = kScreenWidth / 2;
+constexpr int kMostRows = kScreenHeight / 2;
 
 // Alternate screen on, cursor hidden, screen cleared in the default colours.
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -87,6 +91,17 @@ std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPi
   return text;
 }
 
+PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixelHeight) {
+  // Cells are about twice as high as wide when the terminal does not tell its size in pixels.
+  const bool knowsPixels = pixelWidth > 0 && pixelHeight > 0;
+  const PictureRect fit = fitFourByThree(std::min(columns, kMostColumns), std::min(rows, kMostRows),
+                                         knowsPixels ? static_cast<long long>(pixelWidth) * rows : 1,
+                                         knowsPixels ? static_cast<long long>(pixelHeight) * columns : 2);
+  const int width = std::max(fit.width, 1);
+  const int height = std::max(fit.height, 1);
+  return {(columns - width) / 2, (rows - height) / 2, width, height};
+}
+
 TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) {}
 
 TerminalPresenter::~TerminalPresenter() {
@@ -120,8 +135,9 @@ MainThreadPresenter::Clock::time_point TerminalPresenter::update(Clock::time_poi
   if (!shown_) return Clock::time_point::max();
   if (now >= nextDraw_) {
     redrawIfChanged();
-    nextDraw_ += kDrawPeriod;
-    if (nextDraw_ <= now) nextDraw_ = now + kDrawPeriod;
+    // A large terminal takes long to draw: the main thread stays idle at least as long as it drew.
+    const Clock::time_point drawn = Clock::now();
+    nextDraw_ = std::max(now + kDrawPeriod, drawn + (drawn - now));
   }
   return nextDraw_;
 }
@@ -136,12 +152,8 @@ void TerminalPresenter::dropCanvas() {
 void TerminalPresenter::redrawIfChanged() {
   winsize size{};
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
-  // Cells are about twice as high as wide when the terminal does not tell their pixel size.
-  const bool knowsPixels = size.ws_xpixel != 0 && size.ws_ypixel != 0;
-  const PictureRect place =
-      fitFourByThree(size.ws_col, size.ws_row, knowsPixels ? static_cast<long long>(size.ws_xpixel) * size.ws_row : 1,
-                     knowsPixels ? static_cast<long long>(size.ws_ypixel) * size.ws_col : 2);
-  TerminalPicture next{place.x, place.y, std::max(place.width, 1), std::max(place.height, 1), {}};
+  const PictureRect place = terminalPicturePlace(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+  TerminalPicture next{place.x, place.y, place.width, place.height, {}};
 
   latest_.resize(kFrameBufferSize);
   pictureToArgb(*pixels_, *palette_, latest_.data(), kScreenWidth);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/main_thread_presenter.h"
+#include "platform/presented_picture.h"
 
 struct ChafaCanvas;
 
@@ -32,12 +33,18 @@ struct TerminalPicture {
 // when nothing changed; every cell when `previous` has another place or size.
 std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPicture& current);
 
+// Where the picture goes on a terminal of columns x rows cells (and, when the
+// terminal tells it, pixelWidth x pixelHeight pixels): as large as fits in a
+// 4:3 shape, but no more than 160 x 100 cells, centred.
+PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixelHeight);
+
 // Shows the picture on a terminal, in the terminal's alternate screen with the
 // cursor hidden, as 24-bit colour half-block and quadrant symbols chosen by
 // chafa. The picture keeps its 4:3 shape as far as the cells allow and is
-// fitted to the terminal's size at every redraw. It is redrawn at most 25
-// times a second, only when the picture, the palette or the terminal's size
-// changed, and only the changed cells are sent.
+// fitted to the terminal's size at every redraw (terminalPicturePlace). It is redrawn at most 25
+// times a second, and at most half of the main thread's time, only when the
+// picture, the palette or the terminal's size changed; only the changed cells
+// are sent.
 //
 // show() fails when `fd` is not a terminal. restore() leaves the alternate
 // screen and shows the cursor again, giving back the screen as it was. The
