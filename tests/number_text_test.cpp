@@ -3,6 +3,7 @@
 #include <bit>
 #include <cctype>
 #include <cfloat>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -82,6 +83,18 @@ TEST(NumberText, EdgeCases) {
   };
   for (const NumberCase& c : cases) {
     expectPrinted(c);
+  }
+}
+
+// The program formats on the thread that traps invalid operations, division by
+// zero and overflow: no input may raise one, not even a signalling NaN.
+TEST(NumberText, RaisesNoTrappedFloatingPointException) {
+  const std::uint32_t patterns[] = {0x00000001, 0x007fffff, 0x3f800000, 0x7f7fffff, 0x7f800000,
+                                    0x7f800001, 0x7fc00000, 0xff800000, 0xffc00000, 0xffffffff};
+  for (std::uint32_t bits : patterns) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    formatSingle(std::bit_cast<float>(bits));
+    EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW), 0) << std::hex << bits;
   }
 }
 

@@ -47,11 +47,11 @@ DecimalForm nonFiniteForm(std::uint32_t bits) {
   return form;
 }
 
-// The magnitude rounded to 16 significant digits. to_chars gives the exact
-// binary value correctly rounded (ties to even); the specified tie rule is half
-// up, but a tie at the 16th digit can never change the seven digits shown: the
-// two roundings differ only when the 16th digit is even, and then no carry
-// leaves the 16th digit.
+// The magnitude rounded to 16 significant digits. to_chars rounds the exact
+// binary value correctly, ties to even, where half up is the rule; no tie can
+// change what is shown: the two results differ only on a tie whose 16th digit
+// is even, and then only in that digit, while the seven digits shown depend on
+// the first eight alone.
 DecimalForm sixteenDigitForm(std::uint32_t bits) {
   DecimalForm form;
   form.sign = (bits >> 31) != 0 ? '-' : ' ';
