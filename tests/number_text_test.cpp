@@ -126,6 +126,7 @@ void expectWellFormed(std::uint32_t bits, const std::string& text) {
   for (char c : mantissa) {
     if (c != '.' && (significant > 0 || c != '0')) ++significant;
   }
+  EXPECT_LE(significant, 7);
   EXPECT_NE(mantissa[0], '0');
   if (point != std::string::npos) {
     EXPECT_NE(mantissa.back(), '0');
@@ -136,10 +137,8 @@ void expectWellFormed(std::uint32_t bits, const std::string& text) {
     const std::size_t after = point == std::string::npos ? 0 : mantissa.size() - point - 1;
     EXPECT_LE(before, 7u);
     EXPECT_LE(after, 7u);
-    EXPECT_LE(significant, 7);
     return;
   }
-  EXPECT_LE(significant, 7);
   EXPECT_TRUE(mantissa.size() == 1 || point == 1);
   ASSERT_EQ(text.size(), e + 4);
   const char sign = text[e + 1];
