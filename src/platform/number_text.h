@@ -8,5 +8,8 @@ class Display;
 // digits, plain or exponent layout. A pure function.
 std::string formatSingle(float value);
 
+// What printNumberLine prints before the line end: formatSingle(value) and one blank.
+std::string printedNumberText(float value);
+
 // Prints formatSingle(value), one blank and a line end through the display.
 void printNumberLine(Display& display, float value);
