@@ -1,1 +1,104 @@
-int main() { return 0; }
+// orbitals: the real-time ray-tracing demo.
+//
+// The main thread stands in for the machine: it runs the presenter that shows
+// the screen and carries out every end of the run. The program's own logic runs
+// on a thread of its own, with floating-point traps on.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/console_keyboard.h"
+#include "platform/display.h"
+#include "platform/fallback_presenter.h"
+#include "platform/floating_point_traps.h"
+#include "platform/key_buffer.h"
+#include "platform/local_clock.h"
+#include "platform/posix_run_control.h"
+#include "platform/redirected_keyboard.h"
+#include "platform/terminal_input.h"
+#include "platform/window_keys.h"
+#include "renderer/animation_driver.h"
+
+namespace {
+
+// The program thread's request to end the run, carried out by the main thread.
+class EndOfRun {
+ public:
+  [[noreturn]] void request(int exitStatus) {
+    std::unique_lock lock(mutex_);
+    exitStatus_ = exitStatus;
+    lock.unlock();
+    for (;;) pause();  // the main thread ends the process
+  }
+  std::optional<int> requested() {
+    std::lock_guard lock(mutex_);
+    return exitStatus_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::optional<int> exitStatus_;
+};
+
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+int main() {
+  const RunState state = startRun();
+
+  // These live until the process ends: the program thread may still be using
+  // them when the main thread ends the run.
+  static KeyBuffer keys;
+  static FallbackPresenter presenter([](const SDL_KeyboardEvent& event) {
+    if (auto key = translateWindowKey(event)) keys.push(*key);
+  });
+  static Display display(presenter, state.outputIsConsole);
+  static std::unique_ptr<TerminalInput> terminalInput =
+      state.inputIsConsole ? TerminalInput::start(STDIN_FILENO, keys) : nullptr;
+  static ConsoleKeyboard consoleKeyboard(keys, state.enhancedKeyboard);
+  static LocalClock clock;
+  static EndOfRun endOfRun;
+
+  auto waitForNewKey = [] {
+    if (terminalInput) terminalInput->discardPending();
+    consoleKeyboard.emptyBuffer();
+    keys.waitAndTake();
+  };
+  auto finishRun = [](int exitStatus) {
+    display.restoreAtExit();
+    endOfRun.request(exitStatus);
+  };
+  static PosixRunControl runControl(state, waitForNewKey, finishRun);
+  static RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, runControl);
+  Keyboard& keyboard = state.inputIsConsole ? static_cast<Keyboard&>(consoleKeyboard) : redirectedKeyboard;
+  static AnimationDriver driver(display, keyboard, clock, runControl);
+
+  std::thread([] { runProgramThread(runControl, [] { driver.run(); }); }).detach();
+
+  int exitStatus;
+  for (;;) {
+    presenter.pump(kPumpInterval);
+    if (auto requested = endOfRun.requested()) {
+      exitStatus = *requested;
+      break;
+    }
+    if (presenter.closeRequested()) {
+      exitStatus = kNormalExitStatus;
+      break;
+    }
+    if (int signal = pendingStopSignal()) {
+      exitStatus = 128 + signal;
+      break;
+    }
+  }
+  presenter.restore();
+  if (terminalInput) terminalInput->restore();
+  _exit(exitStatus);
+}

@@ -15,7 +15,8 @@ class AnimationDriver {
  public:
   AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl);
 
-  [[noreturn]] void run();
+  // Ends the run through RunControl; does not come back.
+  void run();
 
   // The frame counter: 200 after a complete run, else the last frame drawn.
   std::int16_t frame() const { return frame_; }

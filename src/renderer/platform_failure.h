@@ -4,4 +4,4 @@
 
 // Ends the run with "Illegal function call" for a platform operation that could
 // not do what it was asked; the location is the point just behind the caller's check.
-[[noreturn]] void failPlatformOperation(RunControl& runControl);
+__attribute__((noinline)) void failPlatformOperation(RunControl& runControl);
