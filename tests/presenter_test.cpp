@@ -345,18 +345,21 @@ TEST(FallbackPresenter, UsesTheTerminalWhenNoWindowOpens) {
   EXPECT_EQ(terminal.output(), "\x1b[0m\x1b[?25h\x1b[?1049l");
 }
 
-TEST(FallbackPresenter, TakesNoInvisibleWindowWhenThereIsNoDisplay) {
-  if (access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "a graphics device could show a window here";
+// Without SDL_VIDEODRIVER, SDL would open an invisible window where no X server answers.
+TEST(FallbackPresenter, TakesNoInvisibleWindowWhereThereIsNoDisplay) {
   ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
-  ScopedVariable x11("DISPLAY", nullptr);
   ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-  auto pixels = std::make_unique<FrameBuffer>();
-  Palette palette;
-  PseudoTerminal terminal;
-  FallbackPresenter presenter(nullptr, terminal.fd());
-  ASSERT_TRUE(presenter.show(*pixels, palette));
-  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::terminal);
-  presenter.restore();
+  for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
+    if (display != nullptr && access("/dev/dri", F_OK) == 0) continue;  // SDL could show on the graphics device
+    ScopedVariable x11("DISPLAY", display);
+    auto pixels = std::make_unique<FrameBuffer>();
+    Palette palette;
+    PseudoTerminal terminal;
+    FallbackPresenter presenter(nullptr, terminal.fd());
+    ASSERT_TRUE(presenter.show(*pixels, palette));
+    EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::terminal) << (display ? display : "no DISPLAY");
+    presenter.restore();
+  }
 }
 
 TEST(FallbackPresenter, FailsWithNeitherWindowNorTerminal) {

@@ -7,6 +7,14 @@
 
 // Shows the picture in a window when one can be opened, otherwise on the
 // terminal when standard output is one; show() fails when neither can.
+//
+// The main thread owns it and drives it, while the program's thread calls
+// show() and restore() (through the Display):
+//
+//   FallbackPresenter presenter(onKeyDown);   // on the main thread
+//   ... start the program's thread ...
+//   while (!runEnded && !presenter.closeRequested()) presenter.pump(10ms);
+//   presenter.restore();                      // acts at once on the main thread
 class FallbackPresenter final : public MainThreadPresenter {
  public:
   enum class Showing { nothing, window, terminal };

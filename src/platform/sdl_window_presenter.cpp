@@ -13,11 +13,17 @@ constexpr int kStartWidth = 960;
 constexpr int kStartHeight = 720;
 constexpr int kFallbackRefreshRate = 60;
 
-// Without a display SDL settles for a driver whose windows nobody sees; such a
-// driver counts only when chosen through SDL_VIDEODRIVER, as scripts do.
+// Only a driver chosen through SDL_VIDEODRIVER, as scripts do, or a desktop
+// named by DISPLAY or WAYLAND_DISPLAY, shows a window someone sees. Otherwise
+// SDL would settle for a driver whose windows are invisible (offscreen, dummy)
+// or take over the graphics device of a console that may not be the user's.
+bool driverChosen() { return SDL_getenv("SDL_VIDEODRIVER") != nullptr; }
+
+bool desktopNamed() { return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr; }
+
 bool showsNothing(const char* driver) {
-  return SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && driver != nullptr &&
-         (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "evdev") == 0);
+  return driver == nullptr || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
+         SDL_strcmp(driver, "evdev") == 0;
 }
 
 }  // namespace
@@ -31,11 +37,12 @@ bool SdlWindowPresenter::showOnMainThread(const FrameBuffer& pixels, const Palet
   palette_ = &palette;
   if (window_ != nullptr) return true;
 
+  if (!driverChosen() && !desktopNamed()) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   videoStarted_ = true;
-  if (showsNothing(SDL_GetCurrentVideoDriver())) {
+  if (!driverChosen() && showsNothing(SDL_GetCurrentVideoDriver())) {
     close();
     return false;
   }

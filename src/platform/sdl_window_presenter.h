@@ -14,9 +14,11 @@ struct SDL_Window;
 // 4:3 shape of a VGA monitor with square-edged pixels and dark bars where the
 // window's shape differs, redrawn at the display's refresh rate.
 //
-// show() opens the window; false when none can be opened, e.g. without a
-// display. SDL_VIDEODRIVER chooses the video driver; the drivers that show
-// nothing (offscreen, dummy) are used only when chosen so. restore() closes it and
+// show() opens the window; false when none can be opened. A window is tried
+// on the desktop that DISPLAY or WAYLAND_DISPLAY names, or with the video
+// driver that SDL_VIDEODRIVER chooses; the drivers that show nothing
+// (offscreen, dummy) and the console's graphics device are used only when
+// chosen so. restore() closes it and
 // shuts SDL video down. SDL's own SIGINT/SIGTERM handlers are not installed:
 // stop signals stay the program's.
 class SdlWindowPresenter final : public MainThreadPresenter {

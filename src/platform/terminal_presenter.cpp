@@ -19,8 +19,8 @@ constexpr auto kDrawPeriod = std::chrono::milliseconds(40);
 constexpr int kMostColumns = kScreenWidth / 2;
 constexpr int kMostRows = kScreenHeight / 2;
 
-// Alternate screen on, cursor hidden, screen cleared in the default colours.
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
+// Alternate screen on, cursor hidden; the first drawing clears it.
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
