@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "renderer/frame_renderer.h"
 
@@ -15,9 +16,12 @@ std::uint64_t fnv1a(const FrameBuffer& frameBuffer) {
   return hash;
 }
 
+bool inPictureArea(int x, int y) { return x >= 8 && x <= 311 && y >= 24 && y <= 175; }
+
+FrameBuffer frameBuffer;
+CoarseGrid grid;
+
 TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
-  static FrameBuffer frameBuffer;
-  static CoarseGrid grid;
   Scene scene = buildScene();
   for (std::int16_t frame = 0; frame <= 50; ++frame) {
     setFrame(scene, frame);
@@ -27,6 +31,61 @@ TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
     }
   }
   EXPECT_EQ(fnv1a(frameBuffer), 0x621a49d21abf3712ull);
+}
+
+TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
+  constexpr std::uint8_t kUntouched = 0xA5;
+  for (int i = 0; i < kFrameBufferSize; ++i) frameBuffer.store(i, kUntouched);
+  Scene scene = buildScene();
+  setFrame(scene, 199);
+  renderFrame(scene, grid, frameBuffer);
+  int written = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      std::uint8_t index = frameBuffer.load(y * kScreenWidth + x);
+      if (!inPictureArea(x, y)) {
+        ASSERT_EQ(index, kUntouched) << x << "," << y;
+      } else {
+        written += index != kUntouched;
+      }
+    }
+  }
+  EXPECT_GT(written, 304 * 152 / 2);
+}
+
+TEST(FrameRenderer, StaleGridContentsNeverMatter) {
+  Scene scene = buildScene();
+  setFrame(scene, 120);
+  frameBuffer.clear();
+  renderFrame(scene, grid, frameBuffer);
+  const std::uint64_t fresh = fnv1a(frameBuffer);
+  for (int cell = 0; cell < kGridCells; ++cell) {
+    grid.colour[cell] = static_cast<std::int16_t>(cell * 7919);
+    grid.signature[cell] = static_cast<std::int16_t>(cell % 3);
+  }
+  frameBuffer.clear();
+  renderFrame(scene, grid, frameBuffer);
+  EXPECT_EQ(fnv1a(frameBuffer), fresh);
+}
+
+TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
+  Scene scene = buildScene();
+  for (int slot = 0; slot < 3; ++slot) scene.objects[slot].centre = {0, 0, 100000.0f * (slot + 1)};
+  renderFrame(scene, grid, frameBuffer);
+  EXPECT_EQ(countUniformBlocks(grid), kBlockCount);
+  for (int y = 24; y <= 175; ++y)
+    for (int x = 8; x <= 311; ++x) ASSERT_EQ(frameBuffer.load(y * kScreenWidth + x), 50) << x << "," << y;
+}
+
+TEST(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
+  Scene scene = buildScene();
+  for (std::int16_t frame : {0, 100, 199}) {
+    setFrame(scene, frame);
+    renderFrame(scene, grid, frameBuffer);
+    int uniform = countUniformBlocks(grid);
+    EXPECT_GT(uniform, kBlockCount * 6 / 10) << "frame " << frame;
+    EXPECT_LT(uniform, kBlockCount) << "frame " << frame;
+  }
 }
 
 }  // namespace
