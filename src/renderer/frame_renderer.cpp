@@ -31,6 +31,21 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBu
   }
 }
 
+// interpolateBlock's values with the division by 16 as a shift, the same
+// for the non-negative sums it divides.
+void interpolateBlockQuickly(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+  const int c00 = grid.colour[cell];
+  const int c01 = grid.colour[cell + 1];
+  const int c10 = grid.colour[cell + kGridColumns];
+  const int c11 = grid.colour[cell + kGridColumns + 1];
+  for (int j = 0; j < 4; ++j) {
+    for (int m = 0; m < 4; ++m) {
+      const int value = ((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) >> 4;
+      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
+    }
+  }
+}
+
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
 void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* traced, int blockOffset,
                       FrameBuffer& frameBuffer) {
@@ -88,29 +103,35 @@ void renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffe
 }
 
 void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  // A pixel's px depends on its column only and its py on its row only.
+  float pxOfColumn[kScreenWidth];
+  float pyOfRow[kScreenHeight];
+  for (int x = 0; x < kScreenWidth; ++x) pxOfColumn[x] = pixelPosition(x, 0).px;
+  for (int y = 0; y < kScreenHeight; ++y) pyOfRow[y] = pixelPosition(0, y).py;
+
   float px[kCoarseSampleCount];
   float py[kCoarseSampleCount];
+  int count = 0;
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
-      const ScreenPosition position = gridPointPosition(column, row);
-      px[row * kGridColumns + column - kFirstCoarseCell] = position.px;
-      py[row * kGridColumns + column - kFirstCoarseCell] = position.py;
+      px[count] = pxOfColumn[4 * column];
+      py[count] = pyOfRow[4 * row];
+      ++count;
     }
   }
-  traceSamples(scene, kCoarseSampleCount, px, py, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
+  traceSamples(scene, count, px, py, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
 
   // Row by row of blocks: trace the pixels of its non-uniform blocks together,
   // then draw the row's blocks left to right.
   std::int16_t traced[kBlockColumns * kRetracedPerBlock];
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
-    int count = 0;
+    count = 0;
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       if (isUniformBlock(grid, row, column)) continue;
       for (int j = 0; j < 4; ++j) {
         for (int m = j == 0 ? 1 : 0; m < 4; ++m) {
-          const ScreenPosition position = pixelPosition(4 * column + m, 4 * row + j);
-          px[count] = position.px;
-          py[count] = position.py;
+          px[count] = pxOfColumn[4 * column + m];
+          py[count] = pyOfRow[4 * row + j];
           ++count;
         }
       }
@@ -122,7 +143,7 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
       if (isUniformBlock(grid, row, column)) {
-        interpolateBlock(grid, cell, blockOffset, frameBuffer);
+        interpolateBlockQuickly(grid, cell, blockOffset, frameBuffer);
       } else {
         storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
         next += kRetracedPerBlock;

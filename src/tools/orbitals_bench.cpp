@@ -149,6 +149,10 @@ void renderWithAvx2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuff
   renderFrameWith(traceSampleBatchAvx2, scene, grid, frameBuffer);
 }
 
+void renderWithAvx512(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameWith(traceSampleBatchAvx512, scene, grid, frameBuffer);
+}
+
 void printRow(const char* name, const RendererResult& result, double referenceSeconds) {
   const double seconds = median(result.seconds);
   const double callsPerFrame = static_cast<double>(result.tracerCalls) / kFrameCount;
@@ -175,31 +179,42 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // The straightforward renderer first, then the fast one on every instruction
+  // set this machine has; renderFrame itself uses the last of them.
+  struct FastRenderer {
+    const char* name;
+    FrameRendererFunction render;
+    bool available;
+  };
+  const FastRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
+                                        {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
+                                        {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
+
   Workspace workspace;
   const RendererResult reference = renderSequentially(renderFrameStraightforward, options.runs, workspace);
-  const RendererResult sse2 = renderSequentially(renderWithSse2, options.runs, workspace);
-  const bool avx2 = cpuHasAvx2();
-  RendererResult fast = avx2 ? renderSequentially(renderWithAvx2, options.runs, workspace) : sse2;
-  const char* fastName = avx2 ? "fast, AVX2 lanes" : "fast, SSE2 lanes";
-
   const double referenceSeconds = median(reference.seconds);
   std::printf("%d frames, median of %d runs (one thread; other load on the machine shows in the times)\n",
               kFrameCount, options.runs);
   std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",
               "speed-up");
   printRow("straightforward, long double", reference, referenceSeconds);
-  printRow("fast, SSE2 lanes", sse2, referenceSeconds);
-  if (avx2) printRow(fastName, fast, referenceSeconds);
 
-  bool equal = sameFrames("fast, SSE2 lanes", sse2.hashes, reference.hashes) &&
-               sameFrames(fastName, fast.hashes, reference.hashes);
+  bool equal = true;
+  const char* fastName = nullptr;
+  for (const FastRenderer& fast : fastRenderers) {
+    if (!fast.available) continue;
+    const RendererResult result = renderSequentially(fast.render, options.runs, workspace);
+    printRow(fast.name, result, referenceSeconds);
+    equal = sameFrames(fast.name, result.hashes, reference.hashes) && equal;
+    fastName = fast.name;
+  }
 
   if (options.threads > 1) {
     const RendererResult single = renderInParallel(renderFrame, options.runs, 1);
     const RendererResult parallel = renderInParallel(renderFrame, options.runs, options.threads);
     const double singleSeconds = median(single.seconds);
     const double seconds = median(parallel.seconds);
-    std::printf("whole frames in parallel, %s, %u hardware threads here:\n", fastName,
+    std::printf("whole frames in parallel (renderFrame: %s), %u hardware threads here:\n", fastName,
                 std::thread::hardware_concurrency());
     std::printf("  1 thread:   %8.1f ms for %d frames, %8.1f frames/s\n", singleSeconds * 1e3, kFrameCount,
                 kFrameCount / singleSeconds);
