@@ -33,7 +33,7 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBu
 
 // interpolateBlock's values with the division by 16 as a shift, the same
 // for the non-negative sums it divides.
-void interpolateBlockQuickly(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+void interpolateBlockByShift(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
   const int c00 = grid.colour[cell];
   const int c01 = grid.colour[cell + 1];
   const int c10 = grid.colour[cell + kGridColumns];
@@ -143,7 +143,7 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
       if (isUniformBlock(grid, row, column)) {
-        interpolateBlockQuickly(grid, cell, blockOffset, frameBuffer);
+        interpolateBlockByShift(grid, cell, blockOffset, frameBuffer);
       } else {
         storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
         next += kRetracedPerBlock;

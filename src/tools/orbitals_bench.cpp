@@ -26,6 +26,12 @@ using Clock = std::chrono::steady_clock;
 using FrameRendererFunction = void (*)(const Scene&, CoarseGrid&, FrameBuffer&);
 using FrameHashes = std::vector<std::uint64_t>;
 
+struct NamedRenderer {
+  const char* name;
+  FrameRendererFunction render;
+  bool available = true;
+};
+
 struct Options {
   int runs = 5;
   int threads = 1;
@@ -89,56 +95,56 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// The 200 frames in sequence into one buffer, as the demo draws them; the
-// hashing and counting happen outside the timed renderFrame calls.
-RendererResult renderSequentially(FrameRendererFunction render, int runs, Workspace& workspace) {
-  RendererResult result;
-  for (int run = 0; run < runs; ++run) {
-    result.hashes.assign(kFrameCount, 0);
-    result.tracerCalls = 0;
-    Clock::duration rendering{};
-    for (int frame = 0; frame < kFrameCount; ++frame) {
-      setFrame(workspace.scene, static_cast<std::int16_t>(frame));
-      const Clock::time_point start = Clock::now();
-      render(workspace.scene, workspace.grid, workspace.frameBuffer);
-      rendering += Clock::now() - start;
-      result.hashes[frame] = fnv1a(workspace.frameBuffer);
-      result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
-    }
-    result.seconds.push_back(std::chrono::duration<double>(rendering).count());
+// One run: the 200 frames in sequence into one buffer, as the demo draws
+// them; the hashing and counting happen outside the timed renderFrame calls.
+void renderSequentially(FrameRendererFunction render, Workspace& workspace, RendererResult& result) {
+  result.hashes.assign(kFrameCount, 0);
+  result.tracerCalls = 0;
+  Clock::duration rendering{};
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    setFrame(workspace.scene, static_cast<std::int16_t>(frame));
+    const Clock::time_point start = Clock::now();
+    render(workspace.scene, workspace.grid, workspace.frameBuffer);
+    rendering += Clock::now() - start;
+    result.hashes[frame] = fnv1a(workspace.frameBuffer);
+    result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
   }
-  return result;
+  result.seconds.push_back(std::chrono::duration<double>(rendering).count());
 }
 
-// The 200 frames shared out among `threads` threads, whole frames each. The
-// time is wall-clock from the start to the last frame done; each frame is
-// copied out of its thread's buffer in that time and hashed afterwards.
-RendererResult renderInParallel(FrameRendererFunction render, int runs, int threads) {
-  RendererResult result;
-  std::vector<std::unique_ptr<Workspace>> workspaces;
-  for (int t = 0; t < threads; ++t) workspaces.push_back(std::make_unique<Workspace>());
-  std::vector<std::uint8_t> frames(static_cast<std::size_t>(kFrameCount) * kFrameBufferSize);
-  for (int run = 0; run < runs; ++run) {
-    std::atomic<int> nextFrame{0};
-    const Clock::time_point start = Clock::now();
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] {
-        Workspace& workspace = *workspaces[t];
-        for (int frame = nextFrame++; frame < kFrameCount; frame = nextFrame++) {
-          setFrame(workspace.scene, static_cast<std::int16_t>(frame));
-          render(workspace.scene, workspace.grid, workspace.frameBuffer);
-          std::uint8_t* copy = &frames[static_cast<std::size_t>(frame) * kFrameBufferSize];
-          for (int i = 0; i < kFrameBufferSize; ++i) copy[i] = workspace.frameBuffer.load(i);
-        }
-      });
-    }
-    for (auto& thread : pool) thread.join();
-    result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+// The workspaces of `threads` threads and room for the 200 frames they draw.
+struct ParallelRun {
+  explicit ParallelRun(int threadCount) : threads(threadCount) {
+    for (int t = 0; t < threads; ++t) workspaces.push_back(std::make_unique<Workspace>());
   }
+  int threads;
+  std::vector<std::unique_ptr<Workspace>> workspaces;
+  std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(static_cast<std::size_t>(kFrameCount) * kFrameBufferSize);
+};
+
+// One run: the 200 frames shared out among the threads, whole frames each.
+// The time is wall-clock from the start to the last frame done; each frame is
+// copied out of its thread's buffer in that time and hashed afterwards.
+void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, RendererResult& result) {
+  std::atomic<int> nextFrame{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < parallel.threads; ++t) {
+    pool.emplace_back([&, t] {
+      Workspace& workspace = *parallel.workspaces[t];
+      for (int frame = nextFrame++; frame < kFrameCount; frame = nextFrame++) {
+        setFrame(workspace.scene, static_cast<std::int16_t>(frame));
+        render(workspace.scene, workspace.grid, workspace.frameBuffer);
+        std::uint8_t* copy = &parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize];
+        for (int i = 0; i < kFrameBufferSize; ++i) copy[i] = workspace.frameBuffer.load(i);
+      }
+    });
+  }
+  for (auto& thread : pool) thread.join();
+  result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  result.hashes.clear();
   for (int frame = 0; frame < kFrameCount; ++frame)
-    result.hashes.push_back(fnv1a(&frames[static_cast<std::size_t>(frame) * kFrameBufferSize]));
-  return result;
+    result.hashes.push_back(fnv1a(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize]));
 }
 
 void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
@@ -179,39 +185,43 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The straightforward renderer first, then the fast one on every instruction
-  // set this machine has; renderFrame itself uses the last of them.
-  struct FastRenderer {
-    const char* name;
-    FrameRendererFunction render;
-    bool available;
-  };
-  const FastRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
-                                        {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
-                                        {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
+  // The straightforward renderer, then the fast one on every instruction set
+  // this machine has; renderFrame itself uses the last of them.
+  const NamedRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
+                                         {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
+                                         {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
+  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderFrameStraightforward}};
+  for (const NamedRenderer& fast : fastRenderers)
+    if (fast.available) renderers.push_back(fast);
 
+  // The runs take turns, so that a change in the machine's load falls on
+  // every renderer alike.
   Workspace workspace;
-  const RendererResult reference = renderSequentially(renderFrameStraightforward, options.runs, workspace);
+  std::vector<RendererResult> results(renderers.size());
+  for (int run = 0; run < options.runs; ++run)
+    for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r].render, workspace, results[r]);
+
+  const RendererResult& reference = results[0];
   const double referenceSeconds = median(reference.seconds);
-  std::printf("%d frames, median of %d runs (one thread; other load on the machine shows in the times)\n",
+  std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times)\n",
               kFrameCount, options.runs);
   std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",
               "speed-up");
-  printRow("straightforward, long double", reference, referenceSeconds);
-
   bool equal = true;
-  const char* fastName = nullptr;
-  for (const FastRenderer& fast : fastRenderers) {
-    if (!fast.available) continue;
-    const RendererResult result = renderSequentially(fast.render, options.runs, workspace);
-    printRow(fast.name, result, referenceSeconds);
-    equal = sameFrames(fast.name, result.hashes, reference.hashes) && equal;
-    fastName = fast.name;
+  for (std::size_t r = 0; r < renderers.size(); ++r) {
+    printRow(renderers[r].name, results[r], referenceSeconds);
+    equal = sameFrames(renderers[r].name, results[r].hashes, reference.hashes) && equal;
   }
+  const char* fastName = renderers.back().name;
 
   if (options.threads > 1) {
-    const RendererResult single = renderInParallel(renderFrame, options.runs, 1);
-    const RendererResult parallel = renderInParallel(renderFrame, options.runs, options.threads);
+    ParallelRun oneThread(1);
+    ParallelRun manyThreads(options.threads);
+    RendererResult single, parallel;
+    for (int run = 0; run < options.runs; ++run) {
+      renderInParallel(renderFrame, oneThread, single);
+      renderInParallel(renderFrame, manyThreads, parallel);
+    }
     const double singleSeconds = median(single.seconds);
     const double seconds = median(parallel.seconds);
     std::printf("whole frames in parallel (renderFrame: %s), %u hardware threads here:\n", fastName,
