@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/frame_buffer.h"
+#include "renderer/batch_tracer.h"
 #include "renderer/scene.h"
 
 inline constexpr int kGridColumns = 80;
@@ -25,8 +26,16 @@ struct CoarseGrid {
 
 // Draws the current frame of `scene` straight into `frameBuffer`: the coarse
 // pass into `grid`, then the 4 x 4 blocks, interpolated where the four corner
-// signatures agree and traced pixel by pixel elsewhere.
+// signatures agree and traced pixel by pixel elsewhere. The samples are traced
+// in batches (the coarse grid at once, then the re-traced pixels of one row of
+// blocks at a time) by the fastest batch tracer; the pixels are stored in the
+// same order and with the same values as renderFrameStraightforward's.
 void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+// renderFrame with a chosen batch tracer.
+void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+// The same frame, one traceSample call per sample in the order the samples are
+// met: the reference the fast renderer is checked and measured against.
+void renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
 
 // Whether the block at (row, column) was interpolated by the last renderFrame.
 bool isUniformBlock(const CoarseGrid& grid, int row, int column);

@@ -1,0 +1,8 @@
+// The batch tracer built for AVX2 (this file alone is compiled with -mavx2);
+// run it only where cpuHasAvx2() holds.
+#include "renderer/batch_tracer_lanes.inc"
+
+void traceSampleBatchAvx2(const Scene& scene, int count, const float* px, const float* py, std::int16_t* colour,
+                          std::int16_t* signature) {
+  traceBatch(scene, count, px, py, colour, signature);
+}

@@ -1,0 +1,240 @@
+// orbitals-bench: renders the whole animation headless, several times, with the
+// straightforward renderer and the fast one, and reports the median time for
+// the 200 frames, frames per second, traceSample calls per frame and the time
+// per call, and how much faster the fast renderer is, all measured in one run.
+// With --threads N it also renders whole frames on N threads at once, each with
+// its own scene, grid and frame buffer. Every frame of every run is hashed and
+// must equal the straightforward renderer's; otherwise the tool fails.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "renderer/batch_tracer.h"
+#include "renderer/frame_renderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using FrameRendererFunction = void (*)(const Scene&, CoarseGrid&, FrameBuffer&);
+using FrameHashes = std::vector<std::uint64_t>;
+
+struct NamedRenderer {
+  const char* name;
+  FrameRendererFunction render;
+  bool available = true;
+};
+
+struct Options {
+  int runs = 5;
+  int threads = 1;
+};
+
+void printUsage() { std::fprintf(stderr, "usage: orbitals-bench [--runs N] [--threads N]\n"); }
+
+bool parsePositive(const char* text, int& value) {
+  char* end = nullptr;
+  long parsed = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || parsed < 1 || parsed > 1000) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    if (std::strcmp(argv[i], "--runs") == 0 && hasValue) {
+      if (!parsePositive(argv[++i], options.runs)) return false;
+    } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
+      if (!parsePositive(argv[++i], options.threads)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t fnv1a(const std::uint8_t* pixels) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (int i = 0; i < kFrameBufferSize; ++i) {
+    hash ^= pixels[i];
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::uint64_t fnv1a(const FrameBuffer& frameBuffer) {
+  std::uint8_t pixels[kFrameBufferSize];
+  for (int i = 0; i < kFrameBufferSize; ++i) pixels[i] = frameBuffer.load(i);
+  return fnv1a(pixels);
+}
+
+// One thread's own scene, grid and frame buffer.
+struct Workspace {
+  Scene scene = buildScene();
+  CoarseGrid grid{};
+  FrameBuffer frameBuffer;
+};
+
+struct RendererResult {
+  std::vector<double> seconds;  // one entry per run
+  FrameHashes hashes;           // of the last run
+  long tracerCalls = 0;         // over the 200 frames
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One run: the 200 frames in sequence into one buffer, as the demo draws
+// them; the hashing and counting happen outside the timed renderFrame calls.
+void renderSequentially(FrameRendererFunction render, Workspace& workspace, RendererResult& result) {
+  result.hashes.assign(kFrameCount, 0);
+  result.tracerCalls = 0;
+  Clock::duration rendering{};
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    setFrame(workspace.scene, static_cast<std::int16_t>(frame));
+    const Clock::time_point start = Clock::now();
+    render(workspace.scene, workspace.grid, workspace.frameBuffer);
+    rendering += Clock::now() - start;
+    result.hashes[frame] = fnv1a(workspace.frameBuffer);
+    result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
+  }
+  result.seconds.push_back(std::chrono::duration<double>(rendering).count());
+}
+
+// The workspaces of `threads` threads and room for the 200 frames they draw.
+struct ParallelRun {
+  explicit ParallelRun(int threadCount) : threads(threadCount) {
+    for (int t = 0; t < threads; ++t) workspaces.push_back(std::make_unique<Workspace>());
+  }
+  int threads;
+  std::vector<std::unique_ptr<Workspace>> workspaces;
+  std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(static_cast<std::size_t>(kFrameCount) * kFrameBufferSize);
+};
+
+// One run: the 200 frames shared out among the threads, whole frames each.
+// The time is wall-clock from the start to the last frame done; each frame is
+// copied out of its thread's buffer in that time and hashed afterwards.
+void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, RendererResult& result) {
+  std::atomic<int> nextFrame{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < parallel.threads; ++t) {
+    pool.emplace_back([&, t] {
+      Workspace& workspace = *parallel.workspaces[t];
+      for (int frame = nextFrame++; frame < kFrameCount; frame = nextFrame++) {
+        setFrame(workspace.scene, static_cast<std::int16_t>(frame));
+        render(workspace.scene, workspace.grid, workspace.frameBuffer);
+        std::uint8_t* copy = &parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize];
+        for (int i = 0; i < kFrameBufferSize; ++i) copy[i] = workspace.frameBuffer.load(i);
+      }
+    });
+  }
+  for (auto& thread : pool) thread.join();
+  result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  result.hashes.clear();
+  for (int frame = 0; frame < kFrameCount; ++frame)
+    result.hashes.push_back(fnv1a(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize]));
+}
+
+void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameWith(traceSampleBatchSse2, scene, grid, frameBuffer);
+}
+
+void renderWithAvx2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameWith(traceSampleBatchAvx2, scene, grid, frameBuffer);
+}
+
+void renderWithAvx512(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameWith(traceSampleBatchAvx512, scene, grid, frameBuffer);
+}
+
+void printRow(const char* name, const RendererResult& result, double referenceSeconds) {
+  const double seconds = median(result.seconds);
+  const double callsPerFrame = static_cast<double>(result.tracerCalls) / kFrameCount;
+  std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name, seconds * 1e3, kFrameCount / seconds, callsPerFrame,
+              seconds * 1e9 / static_cast<double>(result.tracerCalls), referenceSeconds / seconds);
+}
+
+bool sameFrames(const char* name, const FrameHashes& hashes, const FrameHashes& reference) {
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    if (hashes[frame] != reference[frame]) {
+      std::printf("MISMATCH: %s differs from the straightforward renderer in frame %d\n", name, frame);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    printUsage();
+    return 2;
+  }
+
+  // The straightforward renderer, then the fast one on every instruction set
+  // this machine has; renderFrame itself uses the last of them.
+  const NamedRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
+                                         {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
+                                         {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
+  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderFrameStraightforward}};
+  for (const NamedRenderer& fast : fastRenderers)
+    if (fast.available) renderers.push_back(fast);
+
+  // The runs take turns, so that a change in the machine's load falls on
+  // every renderer alike.
+  Workspace workspace;
+  std::vector<RendererResult> results(renderers.size());
+  for (int run = 0; run < options.runs; ++run)
+    for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r].render, workspace, results[r]);
+
+  const RendererResult& reference = results[0];
+  const double referenceSeconds = median(reference.seconds);
+  std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times)\n",
+              kFrameCount, options.runs);
+  std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",
+              "speed-up");
+  bool equal = true;
+  for (std::size_t r = 0; r < renderers.size(); ++r) {
+    printRow(renderers[r].name, results[r], referenceSeconds);
+    equal = sameFrames(renderers[r].name, results[r].hashes, reference.hashes) && equal;
+  }
+  const char* fastName = renderers.back().name;
+
+  if (options.threads > 1) {
+    ParallelRun oneThread(1);
+    ParallelRun manyThreads(options.threads);
+    RendererResult single, parallel;
+    for (int run = 0; run < options.runs; ++run) {
+      renderInParallel(renderFrame, oneThread, single);
+      renderInParallel(renderFrame, manyThreads, parallel);
+    }
+    const double singleSeconds = median(single.seconds);
+    const double seconds = median(parallel.seconds);
+    std::printf("whole frames in parallel (renderFrame: %s), %u hardware threads here:\n", fastName,
+                std::thread::hardware_concurrency());
+    std::printf("  1 thread:   %8.1f ms for %d frames, %8.1f frames/s\n", singleSeconds * 1e3, kFrameCount,
+                kFrameCount / singleSeconds);
+    std::printf("  %d threads: %8.1f ms for %d frames, %8.1f frames/s, speed-up %.2fx\n", options.threads,
+                seconds * 1e3, kFrameCount, kFrameCount / seconds, singleSeconds / seconds);
+    equal = sameFrames("the one-thread run", single.hashes, reference.hashes) && equal;
+    equal = sameFrames("the threaded run", parallel.hashes, reference.hashes) && equal;
+  }
+
+  if (!equal) return 1;
+  std::printf("all %d frames byte-equal to the straightforward renderer (FNV-1a per frame)\n", kFrameCount);
+  return 0;
+}
