@@ -71,7 +71,9 @@ int main() {
   // These live until the process ends: the program thread may still be using
   // them when the main thread ends the run.
   static KeyBuffer keys;
-  static FallbackPresenter presenter([](const SDL_KeyboardEvent& event) {
+  // Never destroyed: when the X connection breaks, Xlib calls exit(), and closing the
+  // window from there waits for the dead server for ever.
+  static FallbackPresenter& presenter = *new FallbackPresenter([](const SDL_KeyboardEvent& event) {
     if (auto key = translateWindowKey(event)) keys.push(*key);
   });
   static Display display(presenter, state.outputIsConsole);

@@ -443,6 +443,21 @@ case $case_name in
     expect_matching "$work/out" "$rate_line"
     ;;
 
+  window-connection-lost | window-destroyed)
+    # The X connection broken (xkill) or the window destroyed behind the program's back:
+    # Xlib reports it on standard error and ends the process with status 1.
+    start_x_server
+    pane_run "$work/out" "${x_window[@]}" "$orbitals"
+    wait_for_window
+    if [ "$case_name" = window-connection-lost ]; then
+      xdotool windowkill "$window"
+    else
+      xdotool windowclose "$window"
+    fi
+    expect_end 1
+    expect_bytes "$work/out" ''
+    ;;
+
   *)
     echo "unknown case $case_name"
     exit 2
