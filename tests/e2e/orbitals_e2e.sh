@@ -59,7 +59,10 @@ wait_until() {
 
 # ---- the clock ---------------------------------------------------------------------
 
-faketime_library=$(ls /usr/lib/*/faketime/libfaketimeMT.so.1 2>/dev/null | head -n 1)
+faketime_library=""
+for library in /usr/lib/*/faketime/libfaketimeMT.so.1; do
+  [ -e "$library" ] && faketime_library=$library
+done
 # use_clock SPEC: sets clock to the words that run a command with the time of day as
 # SPEC (libfaketime's form) says.
 use_clock() {
@@ -84,6 +87,7 @@ expect_status() {  # what, expected, actual
 }
 
 expect_bytes() {  # file, expected bytes as a printf format
+  # shellcheck disable=SC2059 # the expected bytes are written as a format, escapes and all
   printf -- "$2" > "$work/expected"
   if ! cmp -s "$work/expected" "$1"; then
     fail "output differs from the expected bytes"
@@ -174,8 +178,9 @@ start_x_server() {
   # -displayfd: the server takes a free display number itself, so parallel cases never meet.
   Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
-  wait_until 10 grep -qx '[0-9]*' "$work/display" || { fail "Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$work/display")"
+  wait_until 10 grep -qx '[0-9][0-9]*' "$work/display" || { fail "Xvfb did not start"; exit 1; }
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
 }
 find_window() { window=$(xdotool search --name '^Orbitals$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
 wait_for_window() { wait_until 10 find_window || { fail "no window named Orbitals"; exit 1; }; }
@@ -242,6 +247,7 @@ case $case_name in
     use_clock "$frozen_clock"
     frozen=("${clock[@]}")
     mkfifo "$work/fifo"
+    # shellcheck disable=SC2094 # opening both ends of the FIFO is the point
     exec 5<> "$work/fifo" 6> "$work/fifo" 5<&-
     printf x | timeout -k 2 20 "${stepping[@]}" "${dummy[@]}" "$orbitals" >&6 2> "$work/stderr"
     expect_status "the rate line into a closed pipe" 0 "$?"
@@ -264,7 +270,7 @@ case $case_name in
 
   stdout-closed)  # the rate line goes nowhere, and no file opened later receives it
     mkfifo "$work/keys"
-    ("${dummy[@]}" "$orbitals" < "$work/keys" 1>&- 2> "$work/stderr") &
+    (exec "${dummy[@]}" "$orbitals" < "$work/keys" 1>&- 2> "$work/stderr") &
     pid=$!
     echo "$pid" > "$work/pid"
     exec 7> "$work/keys"
@@ -313,6 +319,15 @@ case $case_name in
     expect_matching "$work/out" "$report"
     ;;
 
+  clock-frozen-console-output)  # only the output a terminal: the report, no prompt, no wait
+    printf x > "$work/in"
+    use_clock "$frozen_clock"
+    pane_run terminal sh -c 'exec "$@" < "$0"' "$work/in" "${clock[@]}" "${terminal[@]}" "$orbitals"
+    expect_end 1
+    ;;
+
+  # These two count on the program reading the time of day twice after its start-up:
+  # a reading more would change the elapsed time.
   clock-eleven-seconds)  # 200 frames in exactly 11 s
     use_clock '@2026-01-01 12:00:00 i11.0'
     pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals"
