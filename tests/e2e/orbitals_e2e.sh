@@ -322,6 +322,7 @@ case $case_name in
   clock-frozen-console-output)  # only the output a terminal: the report, no prompt, no wait
     printf x > "$work/in"
     use_clock "$frozen_clock"
+    # shellcheck disable=SC2016 # expanded by that shell
     pane_run terminal sh -c 'exec "$@" < "$0"' "$work/in" "${clock[@]}" "${terminal[@]}" "$orbitals"
     expect_end 1
     ;;
