@@ -9,12 +9,13 @@
 # X server of their own, all in a temporary directory of their own: cases run in parallel.
 #
 # The clock has hundredth-second steps and frame 0 takes a few milliseconds, so where
-# the outcome depends on the elapsed time the clock is pinned with libfaketime: frozen,
-# or moving by a fixed step at every reading ("@<start> i<step>"). The library is
-# preloaded directly rather than through the faketime wrapper, so that the pid we signal
-# is the program's own. It needs the three standard descriptors open (it opens a file of
-# its own at start-up, which would take a closed one), so the closed-descriptor cases
-# make the clock move by delaying the key instead.
+# the outcome depends on the elapsed time the clock is pinned with faketime: frozen, or
+# moving by a fixed step at every reading ("@<start> i<step>"). Always through the
+# faketime command: it makes the shared memory that libfaketime keeps its state in and
+# removes it afterwards (the program ends with _exit, so a library left to make its own
+# would leave it behind, and a later process with the same pid would pick up that stale
+# state). libfaketime opens files of its own at start-up, which would take a closed
+# standard descriptor, so the closed-descriptor cases move the clock by delaying the key.
 set -u
 orbitals=$1
 close_window=$2
@@ -59,15 +60,12 @@ wait_until() {
 
 # ---- the clock ---------------------------------------------------------------------
 
-faketime_library=""
-for library in /usr/lib/*/faketime/libfaketimeMT.so.1; do
-  [ -e "$library" ] && faketime_library=$library
-done
 # use_clock SPEC: sets clock to the words that run a command with the time of day as
-# SPEC (libfaketime's form) says.
+# SPEC (libfaketime's form) says. The monotonic clock stays real: the main thread's
+# timed waits go to the kernel with it.
 use_clock() {
-  [ -n "$faketime_library" ] || skip "libfaketime is not installed"
-  clock=(env "LD_PRELOAD=$faketime_library" "FAKETIME=$1" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  need faketime
+  clock=(faketime -m --exclude-monotonic -f "$1")
 }
 frozen_clock='2026-01-01 12:00:00'
 # Every reading one second after the one before: the rate is frames / 1.
@@ -77,6 +75,9 @@ stepping_clock='@2026-01-01 12:00:00 i1.0'
 dummy=(env SDL_VIDEODRIVER=dummy)
 terminal=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
 x_window=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
+# The program in a pane, noting its pid first (it may run under faketime, which forks).
+# shellcheck disable=SC2016 # expanded by that shell
+program=(sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$orbitals")
 
 # ---- checks ------------------------------------------------------------------------
 
@@ -109,7 +110,8 @@ expect_matching() {  # file, extended regular expression the whole content must 
 # report MESSAGE: sets report to the pattern of the run-time error report on an output
 # that is not the terminal.
 report() { printf -v report '\r\n%s in module ORBITALS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n' "$1"; }
-rate_line=$' [0-9.E+-]+ \r\n'
+# With the stepping clock the rate is the number of frames: below 200 when a key stopped them.
+stopped_early=$' 1?[0-9]?[0-9] \r\n'
 
 # ---- standard input and output redirected ------------------------------------------
 
@@ -142,6 +144,8 @@ pane_run() {
 }
 pane_flag() { T display -p "#{$1}"; }
 picture_shown() { [ "$(pane_flag alternate_on)" = 1 ]; }
+# The program has taken the terminal's input (Ctrl+C typed before that is an interrupt).
+input_taken() { stty -F "$(pane_flag pane_tty)" -a | grep -qw -- -isig; }
 # The rate is drawn into the picture's black border, in the pane's top rows.
 rate_drawn() { T capture-pane -p -S 0 -E 3 | grep -q '[^ ]'; }
 pane_has() { T capture-pane -p | grep -qE "$1"; }
@@ -182,8 +186,16 @@ start_x_server() {
   DISPLAY=":$(cat "$work/display")"
   export DISPLAY
 }
-find_window() { window=$(xdotool search --name '^Orbitals$' 2>/dev/null | head -n 1); [ -n "$window" ]; }
-wait_for_window() { wait_until 10 find_window || { fail "no window named Orbitals"; exit 1; }; }
+find_window() { window=$(xdotool search --name '^Orbitals$' 2>/dev/null | tail -n 1); [ -n "$window" ]; }
+# SDL makes its window again when it sets up the renderer: the first one found may be
+# gone a moment later. The window that stays is the one to use.
+window_settled() {
+  find_window || return 1
+  local first=$window
+  sleep 0.1
+  find_window && [ "$window" = "$first" ]
+}
+wait_for_window() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 
 # ---- the cases -------------------------------------------------------------------------
 
@@ -299,7 +311,7 @@ case $case_name in
 
   clock-frozen-console)  # 200 frames / 0 seconds: "Division by zero", then the prompt
     use_clock "$frozen_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     if wait_until 15 pane_has '^Hit any key to return to system'; then
       pane_has '^Division by zero in module ORBITALS at address [0-9A-F]{4}:[0-9A-F]{4}' ||
         fail "no Division by zero report above the prompt"
@@ -313,7 +325,7 @@ case $case_name in
 
   clock-frozen-console-input)  # the same with only the input a terminal: report, no prompt, no wait
     use_clock "$frozen_clock"
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
     expect_end 1
     report 'Division by zero'
     expect_matching "$work/out" "$report"
@@ -323,7 +335,7 @@ case $case_name in
     printf x > "$work/in"
     use_clock "$frozen_clock"
     # shellcheck disable=SC2016 # expanded by that shell
-    pane_run terminal sh -c 'exec "$@" < "$0"' "$work/in" "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal sh -c 'exec "$@" < "$0"' "$work/in" "${clock[@]}" "${terminal[@]}" "${program[@]}"
     expect_end 1
     ;;
 
@@ -331,7 +343,7 @@ case $case_name in
   # a reading more would change the elapsed time.
   clock-eleven-seconds)  # 200 frames in exactly 11 s
     use_clock '@2026-01-01 12:00:00 i11.0'
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
     wait_until 15 test -s "$work/out" || fail "no rate line"
     alive || fail "the program did not wait for the final key"
     keys x
@@ -343,7 +355,7 @@ case $case_name in
     # Each reading comes 23 h 59 min 59 s after the one before, so the second falls on
     # the next day, one second earlier in the day: 200 frames in -1 s.
     use_clock '@2026-01-01 12:00:00 i86399'
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
     wait_until 15 test -s "$work/out" || fail "no rate line"
     keys x
     expect_end 0
@@ -363,7 +375,7 @@ case $case_name in
 
   terminal-two-keys)  # a key stops the animation, the rate shows, a second key ends the run
     use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     wait_until 10 picture_shown || fail "the picture was not shown"
     keys a
     wait_until 10 rate_drawn || fail "no rate at the top of the picture"
@@ -374,18 +386,19 @@ case $case_name in
 
   terminal-ctrl-c)  # Ctrl+C is a key like any other, not an interrupt
     use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
+    wait_until 10 input_taken || fail "the terminal's input was not taken"
     keys C-c
     wait_until 10 test -s "$work/out" || fail "Ctrl+C did not stop the animation"
     alive || fail "the program did not wait for the final key"
     keys C-c
     expect_end 0
-    expect_matching "$work/out" "$rate_line"
+    expect_matching "$work/out" "$stopped_early"
     ;;
 
   terminal-key-flood)  # hundreds of keys at once: the first two count
     use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     wait_until 10 picture_shown || fail "the picture was not shown"
     keys -l "$(printf 'flood%.0s' {1..100})"
     expect_end 0
@@ -395,7 +408,7 @@ case $case_name in
     signal=${case_name#terminal-sig}
     signal=${signal%-running}
     use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     wait_until 10 picture_shown || fail "the picture was not shown"
     kill -s "${signal^^}" "$pid"
     expect_end $((128 + $(kill -l "${signal^^}")))
@@ -405,7 +418,7 @@ case $case_name in
     signal=${case_name#terminal-sig}
     signal=${signal%-final-wait}
     use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     wait_until 10 picture_shown || fail "the picture was not shown"
     keys a
     wait_until 10 rate_drawn || fail "no rate at the top of the picture"
@@ -415,7 +428,7 @@ case $case_name in
 
   terminal-sigterm-error-prompt)  # a stop signal also ends the wait after an error report
     use_clock "$frozen_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "$orbitals"
+    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
     wait_until 15 pane_has '^Hit any key to return to system' || fail "no prompt on the terminal"
     kill -s TERM "$pid"
     expect_end 143
@@ -426,20 +439,20 @@ case $case_name in
   window-two-keys)
     start_x_server
     use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
     wait_for_window
     xdotool key --window "$window" a
     wait_until 10 test -s "$work/out" || fail "a key in the window did not stop the animation"
     alive || fail "the program did not wait for the final key"
     xdotool key --window "$window" b
     expect_end 0
-    expect_matching "$work/out" "$rate_line"
+    expect_matching "$work/out" "$stopped_early"
     find_window && fail "the window is still there"
     ;;
 
   window-closed-running)  # closing the window ends the run normally, at once
     start_x_server
-    pane_run "$work/out" "${x_window[@]}" "$orbitals"
+    pane_run "$work/out" "${x_window[@]}" "${program[@]}"
     wait_for_window
     "$close_window" "$window" || fail "could not ask the window to close"
     expect_end 0
@@ -450,20 +463,20 @@ case $case_name in
   window-closed-final-wait)
     start_x_server
     use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "$orbitals"
+    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
     wait_for_window
     xdotool key --window "$window" a
     wait_until 10 test -s "$work/out" || fail "a key in the window did not stop the animation"
     "$close_window" "$window" || fail "could not ask the window to close"
     expect_end 0
-    expect_matching "$work/out" "$rate_line"
+    expect_matching "$work/out" "$stopped_early"
     ;;
 
   window-connection-lost | window-destroyed)
     # The X connection broken (xkill) or the window destroyed behind the program's back:
     # Xlib reports it on standard error and ends the process with status 1.
     start_x_server
-    pane_run "$work/out" "${x_window[@]}" "$orbitals"
+    pane_run "$work/out" "${x_window[@]}" "${program[@]}"
     wait_for_window
     if [ "$case_name" = window-connection-lost ]; then
       xdotool windowkill "$window"
