@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake g++ make pkg-config libsdl2-dev libchafa-dev libpng-dev libgif-dev console-setup-linux"
 if [ "${1:-}" = "--test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime"
+  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime libx11-dev"
 fi
 
 missing=""

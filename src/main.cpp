@@ -4,8 +4,10 @@
 // the screen and carries out every end of the run. The program's own logic runs
 // on a thread of its own, with floating-point traps on.
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -48,15 +50,29 @@ class EndOfRun {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
+// A standard descriptor that whoever started us left closed would go to the next file
+// opened (SDL's device monitor opens a socket at start-up): key reads and the rate line
+// would then use that. /dev/null in its place gives an input that has ended and an
+// output that takes everything.
+void keepStandardDescriptorsOpen() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    // open takes the lowest free number: fd itself, as the lower ones are open by now.
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+  }
+}
+
 }  // namespace
 
 int main() {
+  keepStandardDescriptorsOpen();
   const RunState state = startRun();
 
   // These live until the process ends: the program thread may still be using
   // them when the main thread ends the run.
   static KeyBuffer keys;
-  static FallbackPresenter presenter([](const SDL_KeyboardEvent& event) {
+  // Never destroyed: when the X connection breaks, Xlib calls exit(), and closing the
+  // window from there waits for the dead server for ever.
+  static FallbackPresenter& presenter = *new FallbackPresenter([](const SDL_KeyboardEvent& event) {
     if (auto key = translateWindowKey(event)) keys.push(*key);
   });
   static Display display(presenter, state.outputIsConsole);
