@@ -76,6 +76,34 @@ TEST(FastRenderer, RenderFrameUsesAFastTracerAndDrawsTheReferenceFrames) {
   EXPECT_EQ(fastestSampleBatchTracer(), availableTracers().back().trace) << "the widest lanes this machine has";
 }
 
+// The primary rays' set-up is kept from frame to frame; a scene with another
+// eye distance or ground sphere (a light instead, moved, resized) must get its
+// own on the same thread, and the standard scene its own again after them.
+TEST(FastRenderer, FollowsAChangeOfCameraOrGroundSphere) {
+  static Frame fast;
+  static Frame reference;
+  const Scene standard = buildScene();
+  Scene nearerEye = standard;
+  nearerEye.eyeDistance = 150;
+  Scene raisedGround = standard;
+  raisedGround.objects[2].centre.y = 480;
+  Scene smallerGround = standard;
+  smallerGround.objects[2].negRadiusSq = -240000;
+  Scene groundAsLight = standard;
+  groundAsLight.objects[2].isLight = 1;
+  const struct {
+    const char* name;
+    const Scene& scene;
+  } scenes[] = {{"ground as a light", groundAsLight}, {"standard", standard},
+                {"nearer eye", nearerEye},                {"raised ground", raisedGround},
+                {"smaller ground", smallerGround},        {"standard again", standard}};
+  for (const auto& [name, scene] : scenes) {
+    renderFrame(scene, fast.grid, fast.frameBuffer);
+    renderFrameStraightforward(scene, reference.grid, reference.frameBuffer);
+    EXPECT_EQ(firstDifference(fast.frameBuffer, reference.frameBuffer), -1) << name;
+  }
+}
+
 // Batches of every length up to a few lane groups, from a table of samples
 // that covers the tracer's cases: the screen centre, misses, shadowed and lit
 // hits, both moving spheres, the floor and the picture's corners.
@@ -86,20 +114,26 @@ TEST(BatchTracer, BatchesOfAnyLengthGiveTraceSamplesResults) {
       {0, 0},     {-80, -50}, {79.5f, 49.5f}, {-80, -40}, {10, 38},  {-15, -12}, {20, -30},  {0, 30},
       {-40, 45},  {60, 20},   {-70, 10},      {35.5f, 0}, {-3, -25}, {5.5f, -8}, {-25, 30},  {70, -45},
       {12, 12.5f}, {-60, -35}, {44, 33},      {-8, 20},   {2, -44},  {-33, 3},   {27.5f, 9}, {-50, 25}};
-  std::vector<float> px, py;
+  std::vector<float> px, py, dx, dy, dz, groundRoot;
   std::vector<std::int16_t> expectedColour, expectedSignature;
   for (const ScreenPosition& sample : samples) {
     px.push_back(sample.px);
     py.push_back(sample.py);
+    const PrimaryRaySetUp setUp = primaryRaySetUp(scene, sample.px, sample.py);
+    dx.push_back(setUp.dx);
+    dy.push_back(setUp.dy);
+    dz.push_back(setUp.dz);
+    groundRoot.push_back(setUp.groundRoot);
     std::int16_t signature = 0;
     expectedColour.push_back(traceSample(scene, sample.px, sample.py, &signature));
     expectedSignature.push_back(signature);
   }
+  const PrimaryRays rays{px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()};
   constexpr std::int16_t kUntouched = -1;
   for (const NamedTracer& tracer : availableTracers()) {
     for (int count = 1; count <= static_cast<int>(samples.size()); ++count) {
       std::vector<std::int16_t> colour(samples.size() + 1, kUntouched), signature(samples.size() + 1, kUntouched);
-      tracer.trace(scene, count, px.data(), py.data(), colour.data(), signature.data());
+      tracer.trace(scene, count, rays, colour.data(), signature.data());
       for (int k = 0; k < count; ++k) {
         EXPECT_EQ(colour[k], expectedColour[k]) << tracer.name << ", count " << count << ", sample " << k;
         EXPECT_EQ(signature[k], expectedSignature[k]) << tracer.name << ", count " << count << ", sample " << k;
@@ -108,7 +142,7 @@ TEST(BatchTracer, BatchesOfAnyLengthGiveTraceSamplesResults) {
       EXPECT_EQ(signature[count], kUntouched) << tracer.name << " wrote past the batch";
 
       std::vector<std::int16_t> colourOnly(count);
-      tracer.trace(scene, count, px.data(), py.data(), colourOnly.data(), nullptr);
+      tracer.trace(scene, count, rays, colourOnly.data(), nullptr);
       for (int k = 0; k < count; ++k) EXPECT_EQ(colourOnly[k], expectedColour[k]) << tracer.name;
     }
   }

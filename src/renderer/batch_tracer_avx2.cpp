@@ -2,7 +2,7 @@
 // run it only where cpuHasAvx2() holds.
 #include "renderer/batch_tracer_lanes.inc"
 
-void traceSampleBatchAvx2(const Scene& scene, int count, const float* px, const float* py, std::int16_t* colour,
+void traceSampleBatchAvx2(const Scene& scene, int count, const PrimaryRays& rays, std::int16_t* colour,
                           std::int16_t* signature) {
-  traceBatch(scene, count, px, py, colour, signature);
+  traceBatch(scene, count, rays, colour, signature);
 }

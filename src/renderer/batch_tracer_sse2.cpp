@@ -1,7 +1,7 @@
 // The batch tracer for every x86-64 machine (SSE2, the baseline).
 #include "renderer/batch_tracer_lanes.inc"
 
-void traceSampleBatchSse2(const Scene& scene, int count, const float* px, const float* py, std::int16_t* colour,
+void traceSampleBatchSse2(const Scene& scene, int count, const PrimaryRays& rays, std::int16_t* colour,
                           std::int16_t* signature) {
-  traceBatch(scene, count, px, py, colour, signature);
+  traceBatch(scene, count, rays, colour, signature);
 }

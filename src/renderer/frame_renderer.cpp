@@ -1,5 +1,8 @@
 #include "renderer/frame_renderer.h"
 
+#include <cstring>
+#include <vector>
+
 #include "renderer/sample_tracer.h"
 
 namespace {
@@ -72,6 +75,90 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
   }
 }
 
+// Primary rays with their set-ups, one array per quantity.
+struct PrimaryRayArrays {
+  std::vector<float> px, py, dx, dy, dz, groundRoot;
+
+  void resize(int count) {
+    for (auto* values : {&px, &py, &dx, &dy, &dz, &groundRoot}) values->resize(count);
+  }
+  void set(int index, const Scene& scene, ScreenPosition position) {
+    const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
+    px[index] = position.px;
+    py[index] = position.py;
+    dx[index] = setUp.dx;
+    dy[index] = setUp.dy;
+    dz[index] = setUp.dz;
+    groundRoot[index] = setUp.groundRoot;
+  }
+  PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
+};
+
+constexpr int kBlockPixels = 16;
+
+// The primary rays of the coarse samples, in grid order, and of the picture
+// area's pixels, block by block in row-major order and within a block in j, m
+// order, for one eye distance and ground sphere: no frame moves them, so a run
+// computes their set-ups once.
+struct PrimaryRayTable {
+  float eyeDistance = 0;
+  SceneObject ground;
+  PrimaryRayArrays coarse;
+  PrimaryRayArrays blocks;
+
+  bool servesScene(const Scene& scene) const {
+    const SceneObject& other = scene.objects[2];
+    return !coarse.px.empty() && scene.eyeDistance == eyeDistance && other.centre.x == ground.centre.x &&
+           other.centre.y == ground.centre.y && other.centre.z == ground.centre.z &&
+           other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
+  }
+};
+
+int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
+
+// This thread's table, rebuilt when a scene with another camera or ground sphere comes.
+const PrimaryRayTable& primaryRayTable(const Scene& scene) {
+  thread_local PrimaryRayTable table;
+  if (table.servesScene(scene)) return table;
+  table.eyeDistance = scene.eyeDistance;
+  table.ground = scene.objects[2];
+  table.coarse.resize(kCoarseSampleCount);
+  for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
+    for (int column = 0; column < kGridColumns; ++column)
+      table.coarse.set(row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
+  table.blocks.resize(kBlockCount * kBlockPixels);
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+      for (int j = 0; j < 4; ++j)
+        for (int m = 0; m < 4; ++m)
+          table.blocks.set(blockIndex(row, column) * kBlockPixels + 4 * j + m, scene,
+                           pixelPosition(4 * column + m, 4 * row + j));
+  return table;
+}
+
+// The re-traced pixels of one row of blocks, copied from the table.
+struct RetracedRays {
+  int count = 0;
+  float px[kBlockColumns * kRetracedPerBlock], py[kBlockColumns * kRetracedPerBlock],
+      dx[kBlockColumns * kRetracedPerBlock], dy[kBlockColumns * kRetracedPerBlock],
+      dz[kBlockColumns * kRetracedPerBlock], groundRoot[kBlockColumns * kRetracedPerBlock];
+
+  // All of the block's pixels but the top-left one.
+  void addBlock(const PrimaryRayTable& table, int row, int column) {
+    const int first = blockIndex(row, column) * kBlockPixels + 1;
+    const PrimaryRayArrays& from = table.blocks;
+    constexpr std::size_t kBytes = kRetracedPerBlock * sizeof(float);
+    std::memcpy(px + count, &from.px[first], kBytes);
+    std::memcpy(py + count, &from.py[first], kBytes);
+    std::memcpy(dx + count, &from.dx[first], kBytes);
+    std::memcpy(dy + count, &from.dy[first], kBytes);
+    std::memcpy(dz + count, &from.dz[first], kBytes);
+    std::memcpy(groundRoot + count, &from.groundRoot[first], kBytes);
+    count += kRetracedPerBlock;
+  }
+  PrimaryRays rays() const { return {px, py, dx, dy, dz, groundRoot}; }
+};
+
 }  // namespace
 
 bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
@@ -103,40 +190,19 @@ void renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffe
 }
 
 void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  // A pixel's px depends on its column only and its py on its row only.
-  float pxOfColumn[kScreenWidth];
-  float pyOfRow[kScreenHeight];
-  for (int x = 0; x < kScreenWidth; ++x) pxOfColumn[x] = pixelPosition(x, 0).px;
-  for (int y = 0; y < kScreenHeight; ++y) pyOfRow[y] = pixelPosition(0, y).py;
-
-  float px[kCoarseSampleCount];
-  float py[kCoarseSampleCount];
-  int count = 0;
-  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      px[count] = pxOfColumn[4 * column];
-      py[count] = pyOfRow[4 * row];
-      ++count;
-    }
-  }
-  traceSamples(scene, count, px, py, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
+  const PrimaryRayTable& table = primaryRayTable(scene);
+  traceSamples(scene, kCoarseSampleCount, table.coarse.rays(), &grid.colour[kFirstCoarseCell],
+               &grid.signature[kFirstCoarseCell]);
 
   // Row by row of blocks: trace the pixels of its non-uniform blocks together,
   // then draw the row's blocks left to right.
+  RetracedRays batch;
   std::int16_t traced[kBlockColumns * kRetracedPerBlock];
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
-    count = 0;
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
-      if (isUniformBlock(grid, row, column)) continue;
-      for (int j = 0; j < 4; ++j) {
-        for (int m = j == 0 ? 1 : 0; m < 4; ++m) {
-          px[count] = pxOfColumn[4 * column + m];
-          py[count] = pyOfRow[4 * row + j];
-          ++count;
-        }
-      }
-    }
-    traceSamples(scene, count, px, py, traced, nullptr);
+    batch.count = 0;
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+      if (!isUniformBlock(grid, row, column)) batch.addBlock(table, row, column);
+    traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
 
     const std::int16_t* next = traced;
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
