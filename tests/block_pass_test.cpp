@@ -20,22 +20,22 @@ void retrace(int count, std::int16_t* colour) {
 }
 
 // Columns alternate between 0 and 255; every corner has the same signature.
-void stripesWithOneSignature(const Scene&, int count, const float* px, const float*, std::int16_t* colour,
+void stripesWithOneSignature(const Scene&, int count, const PrimaryRays& rays, std::int16_t* colour,
                              std::int16_t* signature) {
   if (signature == nullptr) return retrace(count, colour);
   for (int k = 0; k < count; ++k) {
-    colour[k] = gridColumnOf(px[k]) % 2 == 0 ? 0 : 255;
+    colour[k] = gridColumnOf(rays.px[k]) % 2 == 0 ? 0 : 255;
     signature[k] = 12;
   }
 }
 
 // Every column has a signature of its own, so no block is uniform.
-void signaturePerColumn(const Scene&, int count, const float* px, const float*, std::int16_t* colour,
+void signaturePerColumn(const Scene&, int count, const PrimaryRays& rays, std::int16_t* colour,
                         std::int16_t* signature) {
   if (signature == nullptr) return retrace(count, colour);
   for (int k = 0; k < count; ++k) {
-    colour[k] = static_cast<std::int16_t>(gridColumnOf(px[k]));
-    signature[k] = static_cast<std::int16_t>(gridColumnOf(px[k]));
+    colour[k] = static_cast<std::int16_t>(gridColumnOf(rays.px[k]));
+    signature[k] = static_cast<std::int16_t>(gridColumnOf(rays.px[k]));
   }
 }
 
