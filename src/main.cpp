@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -95,6 +96,14 @@ int main() {
   static RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, runControl);
   Keyboard& keyboard = state.inputIsConsole ? static_cast<Keyboard&>(consoleKeyboard) : redirectedKeyboard;
   static AnimationDriver driver(display, keyboard, clock, runControl);
+
+  // A library that ends the process itself (Xlib does when its connection to the X
+  // server breaks) would run the destructors of the objects above while the program
+  // thread still waits on them. Registered after them, this runs first instead.
+  std::atexit([] {
+    if (terminalInput) terminalInput->restore();
+    _exit(kRunErrorExitStatus);
+  });
 
   std::thread([] { runProgramThread(runControl, [] { driver.run(); }); }).detach();
 

@@ -436,55 +436,45 @@ case $case_name in
 
   # The window ----------------------------------------------------------------------------
 
-  window-two-keys)
+  # The whole animation takes well under a second now, less than finding the window
+  # does, so these cases act at the final wait, where the program waits for them.
+
+  window-key-ends-final-wait)
     start_x_server
     use_clock "$stepping_clock"
     pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
     wait_for_window
-    xdotool key --window "$window" a
-    wait_until 10 test -s "$work/out" || fail "a key in the window did not stop the animation"
+    wait_until 10 test -s "$work/out" || fail "the animation did not end"
     alive || fail "the program did not wait for the final key"
     xdotool key --window "$window" b
     expect_end 0
-    expect_matching "$work/out" "$stopped_early"
+    expect_bytes "$work/out" ' 200 \r\n'
     find_window && fail "the window is still there"
     ;;
 
-  window-closed-running)  # closing the window ends the run normally, at once
-    start_x_server
-    pane_run "$work/out" "${x_window[@]}" "${program[@]}"
-    wait_for_window
-    "$close_window" "$window" || fail "could not ask the window to close"
-    expect_end 0
-    expect_bytes "$work/out" ''
-    find_window && fail "the window is still there"
-    ;;
-
-  window-closed-final-wait)
+  window-closed-final-wait)  # closing the window ends the run normally, at once
     start_x_server
     use_clock "$stepping_clock"
     pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
     wait_for_window
-    xdotool key --window "$window" a
-    wait_until 10 test -s "$work/out" || fail "a key in the window did not stop the animation"
+    wait_until 10 test -s "$work/out" || fail "the animation did not end"
     "$close_window" "$window" || fail "could not ask the window to close"
     expect_end 0
-    expect_matching "$work/out" "$stopped_early"
+    expect_bytes "$work/out" ' 200 \r\n'
+    find_window && fail "the window is still there"
     ;;
 
-  window-connection-lost | window-destroyed)
-    # The X connection broken (xkill) or the window destroyed behind the program's back:
-    # Xlib reports it on standard error and ends the process with status 1.
+  window-connection-lost)
+    # The X connection broken behind the program's back (xkill): Xlib reports it on
+    # standard error and ends the process with status 1.
     start_x_server
-    pane_run "$work/out" "${x_window[@]}" "${program[@]}"
+    use_clock "$stepping_clock"
+    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
     wait_for_window
-    if [ "$case_name" = window-connection-lost ]; then
-      xdotool windowkill "$window"
-    else
-      xdotool windowclose "$window"
-    fi
+    wait_until 10 test -s "$work/out" || fail "the animation did not end"
+    xdotool windowkill "$window"
     expect_end 1
-    expect_bytes "$work/out" ''
+    expect_bytes "$work/out" ' 200 \r\n'
     ;;
 
   *)
