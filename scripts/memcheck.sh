@@ -69,26 +69,10 @@ headless capture-unwritable 1 /dev/null "$build/orbitals-capture" --frame 0 --pn
 # On a terminal (a tmux pane, its own session): the terminal picture and the terminal's
 # keyboard thread. Two keys typed together: the first stops the animation, the second ends
 # the final wait.
-tmux=(tmux -S "$work/tmux")
-"${tmux[@]}" new-session -d -x 120 -y 50 "env -u DISPLAY -u SDL_VIDEODRIVER valgrind $valgrind_options \
-  --log-file='$work/orbitals-terminal.valgrind' '$build/orbitals'; echo \$? > '$work/terminal-status'"
-session="$("${tmux[@]}" display-message -p -t 0 '#{pane_pid}')"
-for _ in $(seq 120); do  # until the picture shows
-  [ -s "$work/terminal-status" ] && break
-  "${tmux[@]}" capture-pane -p -t 0 | grep -q '[^[:space:]]' && break
-  sleep 0.5
-done
-"${tmux[@]}" send-keys -t 0 xy
-for _ in $(seq 240); do  # until the run ends
-  [ -s "$work/terminal-status" ] && break
-  sleep 0.5
-done
-for _ in $(seq 20); do  # until the pane's shell has exited and tmux with it
-  "${tmux[@]}" has-session 2>/dev/null || break
-  sleep 0.5
-done
-"${tmux[@]}" kill-server 2>/dev/null
-judge orbitals-terminal 0 "$(cat "$work/terminal-status" 2>/dev/null || echo none)" "$session"
+# shellcheck disable=SC2086
+SESSION_FILE="$work/terminal-session" scripts/run-on-terminal.sh xy \
+  valgrind $valgrind_options --log-file="$work/orbitals-terminal.valgrind" "$build/orbitals"
+judge orbitals-terminal 0 "$?" "$(cat "$work/terminal-session")"
 
 echo "memcheck: $passes passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -25,6 +27,27 @@ std::set<std::string> entriesOf(const char* path) {
   return entries;
 }
 
+std::size_t threadCount() { return entriesOf("/proc/self/task").size(); }
+
+// A thread just joined can still be listed for a moment while the kernel takes it down.
+std::size_t threadCountSettledAt(std::size_t wanted) {
+  std::size_t count = threadCount();
+  for (int attempt = 0; attempt < 100 && count > wanted; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    count = threadCount();
+  }
+  return count;
+}
+
+// ThreadSanitizer runs a helper thread of its own from the first thread the program starts.
+#if defined(__SANITIZE_THREAD__)  // GCC's mark; clang's is __has_feature(thread_sanitizer)
+constexpr std::size_t kSanitizerThreads = 1;
+#elif defined(__has_feature)
+constexpr std::size_t kSanitizerThreads = __has_feature(thread_sanitizer) ? 1 : 0;
+#else
+constexpr std::size_t kSanitizerThreads = 0;
+#endif
+
 std::string describeFd(const std::string& fd) {
   char target[PATH_MAX];
   const ssize_t length = readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
@@ -37,7 +60,7 @@ class NothingLeftBehind : public testing::Environment {
  public:
   void SetUp() override {
     fdsAtStart_ = entriesOf("/proc/self/fd");
-    threadsAtStart_ = entriesOf("/proc/self/task").size();
+    threadsAtStart_ = threadCount();
   }
 
   void TearDown() override {
@@ -46,7 +69,8 @@ class NothingLeftBehind : public testing::Environment {
       if (fdsAtStart_.count(fd) == 0) opened.append(describeFd(fd)).append("; ");
     }
     EXPECT_EQ(opened, "") << "file descriptors left open";
-    EXPECT_EQ(entriesOf("/proc/self/task").size(), threadsAtStart_) << "threads left running";
+    const std::size_t allowed = threadsAtStart_ + kSanitizerThreads;
+    EXPECT_LE(threadCountSettledAt(allowed), allowed) << "threads left running";
   }
 
  private:
