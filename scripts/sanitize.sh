@@ -8,6 +8,8 @@
 # same by hand. Every sanitizer report fails: the presets make a report end its process with
 # status 66, and here every report is also written to build-<name>/sanitizer-reports/, which
 # must stay empty, so that one in a process whose status nobody checks counts all the same.
+# (GCC's UBSan runtime beside ASan writes only to standard error: its reports are looked for
+# in the output of the tests and of the program runs as well.)
 # Usage: scripts/sanitize.sh [asan|tsan|all]
 set -u
 cd "$(dirname "$0")/.."
@@ -25,6 +27,8 @@ failed=0
 
 # ThreadSanitizer needs the address layout it was built for, which the randomisation of
 # newer kernels (vm.mmap_rnd_bits above 28) breaks; without randomisation it always works.
+report_pattern='runtime error:|(ERROR|WARNING): [A-Za-z]+Sanitizer'
+
 without_aslr=()
 setarch -R true 2>/dev/null && without_aslr=(setarch -R)
 
@@ -36,6 +40,7 @@ run_program() {  # build directory, command prefix...
   for input in /dev/null "$work/one-key"; do
     SDL_VIDEODRIVER=dummy "$@" "$build/orbitals" < "$input" > "$work/out" 2> "$work/err"
     status=$?
+    grep -qE "$report_pattern" "$work/err" && status=66
     # A frame 0 drawn within one clock step ends with the report of the division by zero (1).
     if [ "$status" -ne 0 ] && ! { [ "$status" -eq 1 ] && grep -q '^Overflow in module' "$work/out"; }; then
       echo "FAIL orbitals with input $input: exit status $status"; cat "$work/out" "$work/err"
@@ -56,37 +61,37 @@ for sanitizer in $sanitizers; do
   mkdir -p "$reports"
   prefix=()
   case "$sanitizer" in
-    asan)
-      export ASAN_OPTIONS="log_path=$reports/asan" UBSAN_OPTIONS="log_path=$reports/ubsan"
-      ;;
-    tsan)
-      export TSAN_OPTIONS="log_path=$reports/tsan"
-      prefix=("${without_aslr[@]}")
-      ;;
+    asan) export ASAN_OPTIONS="log_path=$reports/asan" ;;
+    tsan) export TSAN_OPTIONS="log_path=$reports/tsan"; prefix=("${without_aslr[@]}") ;;
   esac
+  problems=""
+  tests_line="no tests run"
   echo "== $sanitizer: build into $build/"
-  result=passed
   if ! { cmake --preset "$sanitizer" >/dev/null && "${prefix[@]}" cmake --build --preset "$sanitizer" -j "$jobs"; }; then
-    result="build failed"
+    problems="$problems; build failed"
   else
     echo "== $sanitizer: tests"
     "${prefix[@]}" ctest --preset "$sanitizer" -j "$jobs" 2>&1 | tee "$work/ctest" | grep -v '^ *Start \|Passed'
-    ctest_status=${PIPESTATUS[0]}
+    [ "${PIPESTATUS[0]}" -eq 0 ] || problems="$problems; tests failed"
     tests_line="$(grep -E '^[0-9]+% tests passed' "$work/ctest")"
-    [ "$ctest_status" -eq 0 ] || result="tests failed"
+    if grep -qE "$report_pattern" "$build/Testing/Temporary/LastTest.log"; then
+      problems="$problems; sanitizer reports in the output of the tests"
+    fi
     echo "== $sanitizer: the real program"
-    run_program "$build" "${prefix[@]}" || result="program runs failed"
+    run_program "$build" "${prefix[@]}" || problems="$problems; program runs failed"
   fi
   if [ -n "$(ls -A "$reports")" ]; then
     echo "== $sanitizer: sanitizer reports"
     for report in "$reports"/*; do echo "--- $report"; cat "$report"; done
-    result="$result; $(ls "$reports" | wc -l) sanitizer reports in $reports"
-    [ "$result" = "passed; "* ] && result="failed${result#passed}"
+    problems="$problems; $(ls "$reports" | wc -l) sanitizer reports in $reports"
   fi
-  [ "$result" = passed ] || failed=1
-  unset ASAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS
-  summary="$summary$sanitizer: $result (${tests_line:-no tests run})"$'\n'
-  tests_line=""
+  unset ASAN_OPTIONS TSAN_OPTIONS
+  if [ -n "$problems" ]; then
+    failed=1
+    summary="$summary$sanitizer: FAILED (${problems#; }), $tests_line"$'\n'
+  else
+    summary="$summary$sanitizer: passed, $tests_line"$'\n'
+  fi
 done
 
 printf '%s' "$summary"
