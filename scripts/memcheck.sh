@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs the real programs (build/orbitals, build/orbitals-capture) under valgrind's memcheck
-# and fails on any memory error, any block definitely lost, any file descriptor other than
-# 0, 1 and 2 open at exit, and any process of the run still there after it.
+# and fails on any memory error, any block definitely lost, any file descriptor the run
+# opened and left open at exit (only 0, 1, 2 and inherited ones may be open), and any process
+# of the run still there after it.
 #
 # orbitals ends with _exit from the main thread while its program thread still runs, and
 # never destroys its static objects, on purpose (the program thread may still use them):
