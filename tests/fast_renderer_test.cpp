@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cfenv>
 #include <csignal>
@@ -168,17 +169,22 @@ TEST(FastRendererDeathTest, RendersAllFramesWithFloatingPointTrapsEnabled) {
     EXPECT_EXIT(renderTheAnimationWithTrapsEnabled(tracer.trace), testing::ExitedWithCode(0), "") << tracer.name;
 }
 
+// The child's own SIGFPE handler tells the trap from any other death, also under
+// the sanitizers, whose handlers would otherwise take the signal.
+constexpr int kTrapped = 42;
+
 TEST(FastRendererDeathTest, TheTrapsAreLive) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        std::signal(SIGFPE, [](int) { _exit(kTrapped); });
         feenableexcept(FE_DIVBYZERO);
         volatile double zero = 0;
         volatile double quotient = 1 / zero;
         (void)quotient;
         std::exit(0);
       },
-      testing::KilledBySignal(SIGFPE), "");
+      testing::ExitedWithCode(kTrapped), "");
 }
 
 }  // namespace
