@@ -37,8 +37,7 @@ void BM_TraceSampleBatchAcrossTheScreen(benchmark::State& state) {
   constexpr int kRowSamples = 304;
   std::vector<float> px(kRowSamples), py(kRowSamples), dx(kRowSamples), dy(kRowSamples), dz(kRowSamples),
       groundRoot(kRowSamples);
-  std::vector<GroundBounce> groundBounce(kRowSamples);
-  const PrimaryRays rays{px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data(), groundBounce.data()};
+  const PrimaryRays rays{px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()};
   std::vector<std::int16_t> colour(kRowSamples), signature(kRowSamples);
   int sy = 24;
   for (auto _ : state) {
@@ -52,7 +51,6 @@ void BM_TraceSampleBatchAcrossTheScreen(benchmark::State& state) {
       dy[k] = setUp.dy;
       dz[k] = setUp.dz;
       groundRoot[k] = setUp.groundRoot;
-      groundBounce[k] = setUp.groundBounce;
     }
     state.ResumeTiming();
     traceSamples(scene, kRowSamples, rays, colour.data(), signature.data());

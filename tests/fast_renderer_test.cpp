@@ -76,11 +76,10 @@ TEST(FastRenderer, RenderFrameUsesAFastTracerAndDrawsTheReferenceFrames) {
   EXPECT_EQ(fastestSampleBatchTracer(), availableTracers().back().trace) << "the widest lanes this machine has";
 }
 
-// The primary rays' set-up, with their bounce off the ground, is kept from
-// frame to frame; a scene with another eye distance, ground sphere (a light
-// instead, moved, resized) or light must get its own on the same thread, and
-// the standard scene its own again after them.
-TEST(FastRenderer, FollowsAChangeOfCameraGroundOrLight) {
+// The primary rays' set-up is kept from frame to frame; a scene with another
+// eye distance or ground sphere (a light instead, moved, resized) must get its
+// own on the same thread, and the standard scene its own again after them.
+TEST(FastRenderer, FollowsAChangeOfCameraOrGroundSphere) {
   static Frame fast;
   static Frame reference;
   const Scene standard = buildScene();
@@ -92,15 +91,12 @@ TEST(FastRenderer, FollowsAChangeOfCameraGroundOrLight) {
   smallerGround.objects[2].negRadiusSq = -240000;
   Scene groundAsLight = standard;
   groundAsLight.objects[2].isLight = 1;
-  Scene movedLight = standard;
-  movedLight.objects[kLightSlot].centre = {-40, -60, -10};
   const struct {
     const char* name;
     const Scene& scene;
   } scenes[] = {{"ground as a light", groundAsLight}, {"standard", standard},
                 {"nearer eye", nearerEye},                {"raised ground", raisedGround},
-                {"smaller ground", smallerGround},        {"moved light", movedLight},
-                {"standard again", standard}};
+                {"smaller ground", smallerGround},        {"standard again", standard}};
   for (const auto& [name, scene] : scenes) {
     renderFrame(scene, fast.grid, fast.frameBuffer);
     renderFrameStraightforward(scene, reference.grid, reference.frameBuffer);
@@ -119,7 +115,6 @@ TEST(BatchTracer, BatchesOfAnyLengthGiveTraceSamplesResults) {
       {-40, 45},  {60, 20},   {-70, 10},      {35.5f, 0}, {-3, -25}, {5.5f, -8}, {-25, 30},  {70, -45},
       {12, 12.5f}, {-60, -35}, {44, 33},      {-8, 20},   {2, -44},  {-33, 3},   {27.5f, 9}, {-50, 25}};
   std::vector<float> px, py, dx, dy, dz, groundRoot;
-  std::vector<GroundBounce> groundBounce;
   std::vector<std::int16_t> expectedColour, expectedSignature;
   for (const ScreenPosition& sample : samples) {
     px.push_back(sample.px);
@@ -129,12 +124,11 @@ TEST(BatchTracer, BatchesOfAnyLengthGiveTraceSamplesResults) {
     dy.push_back(setUp.dy);
     dz.push_back(setUp.dz);
     groundRoot.push_back(setUp.groundRoot);
-    groundBounce.push_back(setUp.groundBounce);
     std::int16_t signature = 0;
     expectedColour.push_back(traceSample(scene, sample.px, sample.py, &signature));
     expectedSignature.push_back(signature);
   }
-  const PrimaryRays rays{px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data(), groundBounce.data()};
+  const PrimaryRays rays{px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()};
   constexpr std::int16_t kUntouched = -1;
   for (const NamedTracer& tracer : availableTracers()) {
     for (int count = 1; count <= static_cast<int>(samples.size()); ++count) {

@@ -4,29 +4,16 @@
 
 #include "renderer/scene.h"
 
-// A primary ray's first bounce where it hits the ground sphere (slot 2) first,
-// as the batch tracer computes it: everything but the shadow tests against
-// slots 0 and 1, which move. All zeros where the ray does not meet the ground.
-struct GroundBounce {
-  float ox = 0, oy = 0, oz = 0;  // the hit point
-  float dx = 0, dy = 0, dz = 0;  // the reflected direction
-  float lx = 0, ly = 0, lz = 0;  // the unit vector toward the light
-  float shadowedByGround = 0;    // 1 where the ground's own shadow test finds it
-  float colourIfLit = 0;         // the brightness after the bounce, lit
-};
-
 // What a primary ray needs before its first bounce that no frame changes, as
 // the batch tracer computes it: its direction D, and the root of its test
 // against the ground sphere (slot 2, which never moves) where that root makes
 // the sphere a candidate of the first bounce (the line meets the sphere and
-// the root is ahead of the origin), else kNothingHitDistance; with that root,
-// the bounce off the ground for the eye, ground and light of the scene.
+// the root is ahead of the origin), else kNothingHitDistance.
 struct PrimaryRaySetUp {
   float dx = 0;
   float dy = 0;
   float dz = 0;
   float groundRoot = 0;
-  GroundBounce groundBounce;
 };
 
 inline constexpr float kNothingHitDistance = 327680.0f;
@@ -41,7 +28,6 @@ struct PrimaryRays {
   const float* dy;
   const float* dz;
   const float* groundRoot;
-  const GroundBounce* groundBounce;
 };
 
 // Traces `count` samples at once, each exactly as traceSample would: the same

@@ -88,11 +88,9 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
 // Primary rays with their set-ups, one array per quantity.
 struct PrimaryRayArrays {
   std::vector<float> px, py, dx, dy, dz, groundRoot;
-  std::vector<GroundBounce> groundBounce;
 
   void resize(int count) {
     for (auto* values : {&px, &py, &dx, &dy, &dz, &groundRoot}) values->resize(count);
-    groundBounce.resize(count);
   }
   void set(int index, const Scene& scene, ScreenPosition position) {
     const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
@@ -102,21 +100,17 @@ struct PrimaryRayArrays {
     dy[index] = setUp.dy;
     dz[index] = setUp.dz;
     groundRoot[index] = setUp.groundRoot;
-    groundBounce[index] = setUp.groundBounce;
   }
-  PrimaryRays rays() const {
-    return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data(), groundBounce.data()};
-  }
+  PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
 };
 
 // The primary rays of the coarse samples, in grid order, and of the picture
 // area's pixels, block by block in row-major order and within a block in j, m
-// order, for one eye distance, ground sphere and light: no frame moves them,
-// so a run computes their set-ups once.
+// order, for one eye distance and ground sphere: no frame moves them, so a run
+// computes their set-ups once.
 struct PrimaryRayTable {
   float eyeDistance = 0;
   SceneObject ground;
-  Vec3 light;
   PrimaryRayArrays coarse;
   PrimaryRayArrays blocks;
 
@@ -124,21 +118,18 @@ struct PrimaryRayTable {
     const SceneObject& other = scene.objects[2];
     return !coarse.px.empty() && scene.eyeDistance == eyeDistance && other.centre.x == ground.centre.x &&
            other.centre.y == ground.centre.y && other.centre.z == ground.centre.z &&
-           other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight &&
-           scene.objects[kLightSlot].centre.x == light.x && scene.objects[kLightSlot].centre.y == light.y &&
-           scene.objects[kLightSlot].centre.z == light.z;
+           other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
   }
 };
 
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
-// This thread's table, rebuilt when a scene with another camera, ground sphere or light comes.
+// This thread's table, rebuilt when a scene with another camera or ground sphere comes.
 const PrimaryRayTable& primaryRayTable(const Scene& scene) {
   thread_local PrimaryRayTable table;
   if (table.servesScene(scene)) return table;
   table.eyeDistance = scene.eyeDistance;
   table.ground = scene.objects[2];
-  table.light = scene.objects[kLightSlot].centre;
   table.coarse.resize(kCoarseSampleCount);
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
     for (int column = 0; column < kGridColumns; ++column)
@@ -159,7 +150,6 @@ struct RetracedRays {
   float px[kBlockColumns * kRetracedPerBlock], py[kBlockColumns * kRetracedPerBlock],
       dx[kBlockColumns * kRetracedPerBlock], dy[kBlockColumns * kRetracedPerBlock],
       dz[kBlockColumns * kRetracedPerBlock], groundRoot[kBlockColumns * kRetracedPerBlock];
-  GroundBounce groundBounce[kBlockColumns * kRetracedPerBlock];
 
   // All of the block's pixels but the top-left one.
   void addBlock(const PrimaryRayTable& table, int row, int column) {
@@ -172,10 +162,9 @@ struct RetracedRays {
     std::memcpy(dy + count, &from.dy[first], kBytes);
     std::memcpy(dz + count, &from.dz[first], kBytes);
     std::memcpy(groundRoot + count, &from.groundRoot[first], kBytes);
-    std::memcpy(groundBounce + count, &from.groundBounce[first], kRetracedPerBlock * sizeof(GroundBounce));
     count += kRetracedPerBlock;
   }
-  PrimaryRays rays() const { return {px, py, dx, dy, dz, groundRoot, groundBounce}; }
+  PrimaryRays rays() const { return {px, py, dx, dy, dz, groundRoot}; }
 };
 
 }  // namespace
