@@ -10,6 +10,7 @@ namespace {
 constexpr int kBlockColumns = kLastBlockColumn - kFirstBlockColumn + 1;
 constexpr int kRetracedPerBlock = 15;  // all pixels but the top-left one, the coarse sample's
 constexpr int kFirstCoarseCell = kFirstGridRow * kGridColumns;
+constexpr int kBlockPixels = 16;
 
 void coarsePass(const Scene& scene, CoarseGrid& grid) {
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
@@ -34,29 +35,38 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBu
   }
 }
 
-// interpolateBlock's values with the division by 16 as a shift, the same
-// for the non-negative sums it divides.
-void interpolateBlockByShift(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
-  const int c00 = grid.colour[cell];
-  const int c01 = grid.colour[cell + 1];
-  const int c10 = grid.colour[cell + kGridColumns];
-  const int c11 = grid.colour[cell + kGridColumns + 1];
-  for (int j = 0; j < 4; ++j) {
-    for (int m = 0; m < 4; ++m) {
-      const int value = ((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) >> 4;
-      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
-    }
-  }
+// The 16 pixels of a block in j, m order, one 16-bit lane each.
+typedef std::int16_t BlockPixels __attribute__((vector_size(32)));
+
+// interpolateBlock's sum for pixel (j, m) is c00 (4 - m)(4 - j) + c01 m (4 - j)
+// + c10 (4 - m) j + c11 m j: the same integer (at most 255 * 16) from these
+// fixed weights, and the division by 16 of the non-negative sum is a shift.
+constexpr BlockPixels kWeight00 = {16, 12, 8, 4, 12, 9, 6, 3, 8, 6, 4, 2, 4, 3, 2, 1};
+constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2, 3};
+constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
+constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
+
+// Unrolled, so that each pixel leaves its vector lane for its byte directly.
+void storeBlock(const BlockPixels& pixels, int blockOffset, FrameBuffer& frameBuffer) {
+#pragma GCC unroll 16
+  for (int k = 0; k < kBlockPixels; ++k)
+    frameBuffer.store(blockOffset + (k / 4) * kScreenWidth + k % 4, static_cast<std::uint8_t>(pixels[k]));
+}
+
+void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+  const BlockPixels sum = grid.colour[cell] * kWeight00 + grid.colour[cell + 1] * kWeight01 +
+                          grid.colour[cell + kGridColumns] * kWeight10 +
+                          grid.colour[cell + kGridColumns + 1] * kWeight11;
+  storeBlock(sum >> 4, blockOffset, frameBuffer);
 }
 
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
 void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* traced, int blockOffset,
                       FrameBuffer& frameBuffer) {
   frameBuffer.store(blockOffset, static_cast<std::uint8_t>(grid.colour[cell]));
-  for (int j = 0; j < 4; ++j) {
-    for (int m = j == 0 ? 1 : 0; m < 4; ++m)
-      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(*traced++));
-  }
+#pragma GCC unroll 15
+  for (int k = 1; k < kBlockPixels; ++k)
+    frameBuffer.store(blockOffset + (k / 4) * kScreenWidth + k % 4, static_cast<std::uint8_t>(traced[k - 1]));
 }
 
 void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column, int cell, int blockOffset,
@@ -93,8 +103,6 @@ struct PrimaryRayArrays {
   }
   PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
 };
-
-constexpr int kBlockPixels = 16;
 
 // The primary rays of the coarse samples, in grid order, and of the picture
 // area's pixels, block by block in row-major order and within a block in j, m
@@ -198,18 +206,24 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
   // then draw the row's blocks left to right.
   RetracedRays batch;
   std::int16_t traced[kBlockColumns * kRetracedPerBlock];
+  bool uniform[kBlockColumns];
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    // The row's uniformity, all columns at once: the loop vectorises.
+    const std::int16_t* top = &grid.signature[row * kGridColumns + kFirstBlockColumn];
+    const std::int16_t* bottom = top + kGridColumns;
+    for (int b = 0; b < kBlockColumns; ++b)
+      uniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
     batch.count = 0;
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      if (!isUniformBlock(grid, row, column)) batch.addBlock(table, row, column);
+      if (!uniform[column - kFirstBlockColumn]) batch.addBlock(table, row, column);
     traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
 
     const std::int16_t* next = traced;
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
-      if (isUniformBlock(grid, row, column)) {
-        interpolateBlockByShift(grid, cell, blockOffset, frameBuffer);
+      if (uniform[column - kFirstBlockColumn]) {
+        interpolateBlockByWeights(grid, cell, blockOffset, frameBuffer);
       } else {
         storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
         next += kRetracedPerBlock;
