@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/presented_picture.h"
@@ -63,6 +64,7 @@ bool SdlWindowPresenter::showOnMainThread(const FrameBuffer& pixels, const Palet
                               ? mode.refresh_rate
                               : kFallbackRefreshRate;
   framePeriod_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refreshRate;
+  shownPictureIsCurrent_ = false;
   draw();
   nextDraw_ = Clock::now() + framePeriod_;
   return true;
@@ -97,6 +99,8 @@ void SdlWindowPresenter::handleEvents() {
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
       closeRequested_.store(true);
+    } else if (event.type == SDL_WINDOWEVENT) {
+      shownPictureIsCurrent_ = false;  // exposed, resized, restored: the window needs drawing
     } else if (event.type == SDL_KEYDOWN && onKeyDown_) {
       onKeyDown_(event.key);
     }
@@ -104,11 +108,18 @@ void SdlWindowPresenter::handleEvents() {
 }
 
 void SdlWindowPresenter::draw() {
+  // An unchanged picture is not drawn again: at the final wait the window costs nothing.
+  pictureToArgb(*pixels_, *palette_, picture_.data(), kScreenWidth);
+  if (shownPictureIsCurrent_ && picture_ == shownPicture_) return;
+  shownPicture_ = picture_;
+  shownPictureIsCurrent_ = true;
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
-    pictureToArgb(*pixels_, *palette_, static_cast<std::uint32_t*>(texels),
-                  pitch / static_cast<int>(sizeof(std::uint32_t)));
+    for (int y = 0; y < kScreenHeight; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(texels) + y * pitch, picture_.data() + y * kScreenWidth,
+                  kScreenWidth * sizeof(std::uint32_t));
+    }
     SDL_UnlockTexture(texture_);
   }
   int outputWidth = 0;

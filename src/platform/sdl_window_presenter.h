@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 #include "platform/main_thread_presenter.h"
@@ -52,6 +54,10 @@ class SdlWindowPresenter final : public MainThreadPresenter {
   SDL_Texture* texture_ = nullptr;
   const FrameBuffer* pixels_ = nullptr;
   const Palette* palette_ = nullptr;
+  // The picture as 0xAARRGGBB, converted each refresh, and the one the window shows.
+  std::array<std::uint32_t, kFrameBufferSize> picture_{};
+  std::array<std::uint32_t, kFrameBufferSize> shownPicture_{};
+  bool shownPictureIsCurrent_ = false;
   Clock::duration framePeriod_{};
   Clock::time_point nextDraw_{};
 };
