@@ -144,12 +144,12 @@ const PrimaryRayTable& primaryRayTable(const Scene& scene) {
   return table;
 }
 
-// The re-traced pixels of one row of blocks, copied from the table.
+// The re-traced pixels of a frame, copied from the table.
 struct RetracedRays {
   int count = 0;
-  float px[kBlockColumns * kRetracedPerBlock], py[kBlockColumns * kRetracedPerBlock],
-      dx[kBlockColumns * kRetracedPerBlock], dy[kBlockColumns * kRetracedPerBlock],
-      dz[kBlockColumns * kRetracedPerBlock], groundRoot[kBlockColumns * kRetracedPerBlock];
+  float px[kBlockCount * kRetracedPerBlock], py[kBlockCount * kRetracedPerBlock],
+      dx[kBlockCount * kRetracedPerBlock], dy[kBlockCount * kRetracedPerBlock],
+      dz[kBlockCount * kRetracedPerBlock], groundRoot[kBlockCount * kRetracedPerBlock];
 
   // All of the block's pixels but the top-left one.
   void addBlock(const PrimaryRayTable& table, int row, int column) {
@@ -202,27 +202,30 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
   traceSamples(scene, kCoarseSampleCount, table.coarse.rays(), &grid.colour[kFirstCoarseCell],
                &grid.signature[kFirstCoarseCell]);
 
-  // Row by row of blocks: trace the pixels of its non-uniform blocks together,
-  // then draw the row's blocks left to right.
-  RetracedRays batch;
-  std::int16_t traced[kBlockColumns * kRetracedPerBlock];
-  bool uniform[kBlockColumns];
+  // The uniformity of every block, then the pixels of all non-uniform blocks
+  // traced together, then the blocks drawn row by row, left to right.
+  thread_local RetracedRays batch;
+  thread_local std::int16_t traced[kBlockCount * kRetracedPerBlock];
+  bool uniform[kBlockCount];
+  batch.count = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     // The row's uniformity, all columns at once: the loop vectorises.
     const std::int16_t* top = &grid.signature[row * kGridColumns + kFirstBlockColumn];
     const std::int16_t* bottom = top + kGridColumns;
+    bool* rowUniform = &uniform[blockIndex(row, kFirstBlockColumn)];
     for (int b = 0; b < kBlockColumns; ++b)
-      uniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
-    batch.count = 0;
+      rowUniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      if (!uniform[column - kFirstBlockColumn]) batch.addBlock(table, row, column);
-    traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
+      if (!rowUniform[column - kFirstBlockColumn]) batch.addBlock(table, row, column);
+  }
+  traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
 
-    const std::int16_t* next = traced;
+  const std::int16_t* next = traced;
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
-      if (uniform[column - kFirstBlockColumn]) {
+      if (uniform[blockIndex(row, column)]) {
         interpolateBlockByWeights(grid, cell, blockOffset, frameBuffer);
       } else {
         storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
