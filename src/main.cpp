@@ -66,6 +66,11 @@ void keepStandardDescriptorsOpen() {
 
 int main() {
   keepStandardDescriptorsOpen();
+  // Without a graphics card the window is drawn by Mesa's software rasterizer, whose
+  // thread per core competes with the program's thread for the frame rate; one thread
+  // draws the window's single picture easily. Set before any thread exists; a user's
+  // own setting stands.
+  setenv("LP_NUM_THREADS", "1", 0);
   const RunState state = startRun();
 
   // These live until the process ends: the program thread may still be using
