@@ -4,17 +4,9 @@
 #include <cstring>
 
 #include "renderer/frame_renderer.h"
+#include "tools/lib/frame_hash.h"
 
 namespace {
-
-std::uint64_t fnv1a(const FrameBuffer& frameBuffer) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (int i = 0; i < kFrameBufferSize; ++i) {
-    hash ^= frameBuffer.load(i);
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
 
 bool inPictureArea(int x, int y) { return x >= 8 && x <= 311 && y >= 24 && y <= 175; }
 
@@ -27,10 +19,10 @@ TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
     setFrame(scene, frame);
     renderFrame(scene, grid, frameBuffer);
     if (frame == 0) {
-      EXPECT_EQ(fnv1a(frameBuffer), 0x73940ef757e0ac01ull);
+      EXPECT_EQ(frameHash(frameBuffer), 0x73940ef757e0ac01ull);
     }
   }
-  EXPECT_EQ(fnv1a(frameBuffer), 0x621a49d21abf3712ull);
+  EXPECT_EQ(frameHash(frameBuffer), 0x621a49d21abf3712ull);
 }
 
 TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
@@ -58,14 +50,14 @@ TEST(FrameRenderer, StaleGridContentsNeverMatter) {
   setFrame(scene, 120);
   frameBuffer.clear();
   renderFrame(scene, grid, frameBuffer);
-  const std::uint64_t fresh = fnv1a(frameBuffer);
+  const std::uint64_t fresh = frameHash(frameBuffer);
   for (int cell = 0; cell < kGridCells; ++cell) {
     grid.colour[cell] = static_cast<std::int16_t>(cell * 7919);
     grid.signature[cell] = static_cast<std::int16_t>(cell % 3);
   }
   frameBuffer.clear();
   renderFrame(scene, grid, frameBuffer);
-  EXPECT_EQ(fnv1a(frameBuffer), fresh);
+  EXPECT_EQ(frameHash(frameBuffer), fresh);
 }
 
 TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {

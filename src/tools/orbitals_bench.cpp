@@ -13,12 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "renderer/batch_tracer.h"
 #include "renderer/frame_renderer.h"
+#include "tools/lib/frame_hash.h"
 
 namespace {
 
@@ -61,21 +63,6 @@ bool parseOptions(int argc, char** argv, Options& options) {
   return true;
 }
 
-std::uint64_t fnv1a(const std::uint8_t* pixels) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (int i = 0; i < kFrameBufferSize; ++i) {
-    hash ^= pixels[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
-
-std::uint64_t fnv1a(const FrameBuffer& frameBuffer) {
-  std::uint8_t pixels[kFrameBufferSize];
-  for (int i = 0; i < kFrameBufferSize; ++i) pixels[i] = frameBuffer.load(i);
-  return fnv1a(pixels);
-}
-
 // One thread's own scene, grid and frame buffer.
 struct Workspace {
   Scene scene = buildScene();
@@ -106,7 +93,7 @@ void renderSequentially(FrameRendererFunction render, Workspace& workspace, Rend
     const Clock::time_point start = Clock::now();
     render(workspace.scene, workspace.grid, workspace.frameBuffer);
     rendering += Clock::now() - start;
-    result.hashes[frame] = fnv1a(workspace.frameBuffer);
+    result.hashes[frame] = frameHash(workspace.frameBuffer);
     result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
   }
   result.seconds.push_back(std::chrono::duration<double>(rendering).count());
@@ -144,7 +131,7 @@ void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, Rende
   result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   result.hashes.clear();
   for (int frame = 0; frame < kFrameCount; ++frame)
-    result.hashes.push_back(fnv1a(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize]));
+    result.hashes.push_back(fnv1a64(std::span(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize], kFrameBufferSize)));
 }
 
 void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {

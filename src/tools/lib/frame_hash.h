@@ -4,7 +4,11 @@
 #include <span>
 #include <string>
 
+#include "platform/frame_buffer.h"
+
 // FNV-1a, 64 bits, over the bytes in order.
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);
+// fnv1a64 of the 64000 bytes of a frame buffer.
+std::uint64_t frameHash(const FrameBuffer& frameBuffer);
 // The hash as 16 lowercase hex digits.
 std::string hashText(std::uint64_t hash);
