@@ -1,5 +1,6 @@
 #include "renderer/frame_renderer.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -46,27 +47,34 @@ constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2,
 constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
 constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
 
-// Unrolled, so that each pixel leaves its vector lane for its byte directly.
-void storeBlock(const BlockPixels& pixels, int blockOffset, FrameBuffer& frameBuffer) {
-#pragma GCC unroll 16
-  for (int k = 0; k < kBlockPixels; ++k)
-    frameBuffer.store(blockOffset + (k / 4) * kScreenWidth + k % 4, static_cast<std::uint8_t>(pixels[k]));
+// The 16 palette indices of a block in j, m order.
+typedef std::uint8_t BlockBytes __attribute__((vector_size(16)));
+
+// The block's four rows, a word each: the machine is little-endian, so pixel
+// m of a row is the word's byte m, as the frame buffer keeps it.
+void storeBlockRows(const BlockBytes& pixels, int blockOffset, FrameBuffer& frameBuffer) {
+  static_assert(std::endian::native == std::endian::little);
+  for (int j = 0; j < 4; ++j) {
+    std::uint32_t row;
+    std::memcpy(&row, reinterpret_cast<const unsigned char*>(&pixels) + 4 * j, sizeof row);
+    frameBuffer.storeFour(blockOffset + j * kScreenWidth, row);
+  }
 }
 
 void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
   const BlockPixels sum = grid.colour[cell] * kWeight00 + grid.colour[cell + 1] * kWeight01 +
                           grid.colour[cell + kGridColumns] * kWeight10 +
                           grid.colour[cell + kGridColumns + 1] * kWeight11;
-  storeBlock(sum >> 4, blockOffset, frameBuffer);
+  storeBlockRows(__builtin_convertvector(sum >> 4, BlockBytes), blockOffset, frameBuffer);
 }
 
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
 void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* traced, int blockOffset,
                       FrameBuffer& frameBuffer) {
-  frameBuffer.store(blockOffset, static_cast<std::uint8_t>(grid.colour[cell]));
-#pragma GCC unroll 15
-  for (int k = 1; k < kBlockPixels; ++k)
-    frameBuffer.store(blockOffset + (k / 4) * kScreenWidth + k % 4, static_cast<std::uint8_t>(traced[k - 1]));
+  BlockPixels indices;
+  indices[0] = grid.colour[cell];
+  std::memcpy(reinterpret_cast<std::int16_t*>(&indices) + 1, traced, kRetracedPerBlock * sizeof *traced);
+  storeBlockRows(__builtin_convertvector(indices, BlockBytes), blockOffset, frameBuffer);
 }
 
 void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column, int cell, int blockOffset,
@@ -85,6 +93,19 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
   }
 }
 
+// Stores the primary ray through `position` with its set-up at `index` of
+// `rays`, whose members hold one quantity each.
+template <typename Rays>
+void setPrimaryRay(Rays& rays, int index, const Scene& scene, ScreenPosition position) {
+  const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
+  rays.px[index] = position.px;
+  rays.py[index] = position.py;
+  rays.dx[index] = setUp.dx;
+  rays.dy[index] = setUp.dy;
+  rays.dz[index] = setUp.dz;
+  rays.groundRoot[index] = setUp.groundRoot;
+}
+
 // Primary rays with their set-ups, one array per quantity.
 struct PrimaryRayArrays {
   std::vector<float> px, py, dx, dy, dz, groundRoot;
@@ -92,27 +113,26 @@ struct PrimaryRayArrays {
   void resize(int count) {
     for (auto* values : {&px, &py, &dx, &dy, &dz, &groundRoot}) values->resize(count);
   }
-  void set(int index, const Scene& scene, ScreenPosition position) {
-    const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
-    px[index] = position.px;
-    py[index] = position.py;
-    dx[index] = setUp.dx;
-    dy[index] = setUp.dy;
-    dz[index] = setUp.dz;
-    groundRoot[index] = setUp.groundRoot;
-  }
   PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
 };
 
+// The primary rays of one block's re-traced pixels (all but the top-left one,
+// the coarse sample's) in j, m order, together, so that a frame copies a
+// block's set-ups from a few neighbouring cache lines.
+struct BlockRays {
+  float px[kRetracedPerBlock], py[kRetracedPerBlock], dx[kRetracedPerBlock], dy[kRetracedPerBlock],
+      dz[kRetracedPerBlock], groundRoot[kRetracedPerBlock];
+};
+
 // The primary rays of the coarse samples, in grid order, and of the picture
-// area's pixels, block by block in row-major order and within a block in j, m
-// order, for one eye distance and ground sphere: no frame moves them, so a run
-// computes their set-ups once.
+// area's re-traced pixels, block by block in row-major order, for one eye
+// distance and ground sphere: no frame moves them, so a run computes their
+// set-ups once.
 struct PrimaryRayTable {
   float eyeDistance = 0;
   SceneObject ground;
   PrimaryRayArrays coarse;
-  PrimaryRayArrays blocks;
+  std::vector<BlockRays> blocks;
 
   bool servesScene(const Scene& scene) const {
     const SceneObject& other = scene.objects[2];
@@ -133,14 +153,13 @@ const PrimaryRayTable& primaryRayTable(const Scene& scene) {
   table.coarse.resize(kCoarseSampleCount);
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
     for (int column = 0; column < kGridColumns; ++column)
-      table.coarse.set(row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
-  table.blocks.resize(kBlockCount * kBlockPixels);
+      setPrimaryRay(table.coarse, row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
+  table.blocks.resize(kBlockCount);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      for (int j = 0; j < 4; ++j)
-        for (int m = 0; m < 4; ++m)
-          table.blocks.set(blockIndex(row, column) * kBlockPixels + 4 * j + m, scene,
-                           pixelPosition(4 * column + m, 4 * row + j));
+      for (int k = 1; k < kBlockPixels; ++k)
+        setPrimaryRay(table.blocks[blockIndex(row, column)], k - 1, scene,
+                      pixelPosition(4 * column + k % 4, 4 * row + k / 4));
   return table;
 }
 
@@ -151,17 +170,14 @@ struct RetracedRays {
       dx[kBlockCount * kRetracedPerBlock], dy[kBlockCount * kRetracedPerBlock],
       dz[kBlockCount * kRetracedPerBlock], groundRoot[kBlockCount * kRetracedPerBlock];
 
-  // All of the block's pixels but the top-left one.
-  void addBlock(const PrimaryRayTable& table, int row, int column) {
-    const int first = blockIndex(row, column) * kBlockPixels + 1;
-    const PrimaryRayArrays& from = table.blocks;
+  void addBlock(const BlockRays& from) {
     constexpr std::size_t kBytes = kRetracedPerBlock * sizeof(float);
-    std::memcpy(px + count, &from.px[first], kBytes);
-    std::memcpy(py + count, &from.py[first], kBytes);
-    std::memcpy(dx + count, &from.dx[first], kBytes);
-    std::memcpy(dy + count, &from.dy[first], kBytes);
-    std::memcpy(dz + count, &from.dz[first], kBytes);
-    std::memcpy(groundRoot + count, &from.groundRoot[first], kBytes);
+    std::memcpy(px + count, from.px, kBytes);
+    std::memcpy(py + count, from.py, kBytes);
+    std::memcpy(dx + count, from.dx, kBytes);
+    std::memcpy(dy + count, from.dy, kBytes);
+    std::memcpy(dz + count, from.dz, kBytes);
+    std::memcpy(groundRoot + count, from.groundRoot, kBytes);
     count += kRetracedPerBlock;
   }
   PrimaryRays rays() const { return {px, py, dx, dy, dz, groundRoot}; }
@@ -216,7 +232,7 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
     for (int b = 0; b < kBlockColumns; ++b)
       rowUniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      if (!rowUniform[column - kFirstBlockColumn]) batch.addBlock(table, row, column);
+      if (!rowUniform[column - kFirstBlockColumn]) batch.addBlock(table.blocks[blockIndex(row, column)]);
   }
   traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
 
