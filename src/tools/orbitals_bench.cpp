@@ -39,6 +39,14 @@ struct Options {
   int threads = 1;
 };
 
+#if defined(__clang__)
+constexpr const char* kCompiler = "clang " __clang_version__;
+#elif defined(__GNUC__)
+constexpr const char* kCompiler = "GCC " __VERSION__;
+#else
+constexpr const char* kCompiler = "an unknown compiler";
+#endif
+
 void printUsage() { std::fprintf(stderr, "usage: orbitals-bench [--runs N] [--threads N]\n"); }
 
 bool parsePositive(const char* text, int& value) {
@@ -192,6 +200,8 @@ int main(int argc, char** argv) {
   const double referenceSeconds = median(reference.seconds);
   std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times)\n",
               kFrameCount, options.runs);
+  // Both sides come from the same compiler, whose code for them differs from another's.
+  std::printf("built by %s\n", kCompiler);
   std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",
               "speed-up");
   bool equal = true;
