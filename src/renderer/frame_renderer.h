@@ -27,8 +27,8 @@ struct CoarseGrid {
 // Draws the current frame of `scene` straight into `frameBuffer`: the coarse
 // pass into `grid`, then the 4 x 4 blocks, interpolated where the four corner
 // signatures agree and traced pixel by pixel elsewhere. The samples are traced
-// in batches (the coarse grid at once, then the re-traced pixels of one row of
-// blocks at a time) by the fastest batch tracer; the pixels are stored in the
+// in two batches (the coarse grid, then the re-traced pixels of all the
+// non-uniform blocks) by the fastest batch tracer; the pixels are stored in the
 // same order and with the same values as renderFrameStraightforward's.
 void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
 // renderFrame with a chosen batch tracer.
