@@ -154,11 +154,21 @@ void renderWithAvx512(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBu
   renderFrameWith(traceSampleBatchAvx512, scene, grid, frameBuffer);
 }
 
-void printRow(const char* name, const RendererResult& result, double referenceSeconds) {
+// The speed-up is the median of the turns' own ratios: the renderers of a turn
+// run one right after the other, so a change in the machine's speed between
+// turns, which moves the medians of the times, leaves it alone.
+double medianSpeedUp(const RendererResult& result, const RendererResult& reference) {
+  std::vector<double> ratios;
+  for (std::size_t run = 0; run < result.seconds.size(); ++run)
+    ratios.push_back(reference.seconds[run] / result.seconds[run]);
+  return median(ratios);
+}
+
+void printRow(const char* name, const RendererResult& result, const RendererResult& reference) {
   const double seconds = median(result.seconds);
   const double callsPerFrame = static_cast<double>(result.tracerCalls) / kFrameCount;
   std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name, seconds * 1e3, kFrameCount / seconds, callsPerFrame,
-              seconds * 1e9 / static_cast<double>(result.tracerCalls), referenceSeconds / seconds);
+              seconds * 1e9 / static_cast<double>(result.tracerCalls), medianSpeedUp(result, reference));
 }
 
 bool sameFrames(const char* name, const FrameHashes& hashes, const FrameHashes& reference) {
@@ -197,8 +207,8 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r].render, workspace, results[r]);
 
   const RendererResult& reference = results[0];
-  const double referenceSeconds = median(reference.seconds);
-  std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times)\n",
+  std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times;\n"
+              "the speed-up is the median of each turn's own ratio)\n",
               kFrameCount, options.runs);
   // Both sides come from the same compiler, whose code for them differs from another's.
   std::printf("built by %s\n", kCompiler);
@@ -206,7 +216,7 @@ int main(int argc, char** argv) {
               "speed-up");
   bool equal = true;
   for (std::size_t r = 0; r < renderers.size(); ++r) {
-    printRow(renderers[r].name, results[r], referenceSeconds);
+    printRow(renderers[r].name, results[r], reference);
     equal = sameFrames(renderers[r].name, results[r].hashes, reference.hashes) && equal;
   }
   const char* fastName = renderers.back().name;
