@@ -23,30 +23,6 @@ void coarsePass(const Scene& scene, CoarseGrid& grid) {
   }
 }
 
-void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
-  const std::int16_t c00 = grid.colour[cell];
-  const std::int16_t c01 = grid.colour[cell + 1];
-  const std::int16_t c10 = grid.colour[cell + kGridColumns];
-  const std::int16_t c11 = grid.colour[cell + kGridColumns + 1];
-  for (int j = 0; j < 4; ++j) {
-    for (int m = 0; m < 4; ++m) {
-      auto value = static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
-      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
-    }
-  }
-}
-
-// The 16 pixels of a block in j, m order, one 16-bit lane each.
-typedef std::int16_t BlockPixels __attribute__((vector_size(32)));
-
-// interpolateBlock's sum for pixel (j, m) is c00 (4 - m)(4 - j) + c01 m (4 - j)
-// + c10 (4 - m) j + c11 m j: the same integer (at most 255 * 16) from these
-// fixed weights, and the division by 16 of the non-negative sum is a shift.
-constexpr BlockPixels kWeight00 = {16, 12, 8, 4, 12, 9, 6, 3, 8, 6, 4, 2, 4, 3, 2, 1};
-constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2, 3};
-constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
-constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
-
 // The 16 palette indices of a block in j, m order.
 typedef std::uint8_t BlockBytes __attribute__((vector_size(16)));
 
@@ -60,6 +36,32 @@ void storeBlockRows(const BlockBytes& pixels, int blockOffset, FrameBuffer& fram
     frameBuffer.storeFour(blockOffset + j * kScreenWidth, row);
   }
 }
+
+void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+  const std::int16_t c00 = grid.colour[cell];
+  const std::int16_t c01 = grid.colour[cell + 1];
+  const std::int16_t c10 = grid.colour[cell + kGridColumns];
+  const std::int16_t c11 = grid.colour[cell + kGridColumns + 1];
+  BlockBytes pixels;
+  for (int j = 0; j < 4; ++j) {
+    for (int m = 0; m < 4; ++m) {
+      auto value = static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
+      pixels[4 * j + m] = static_cast<std::uint8_t>(value);
+    }
+  }
+  storeBlockRows(pixels, blockOffset, frameBuffer);
+}
+
+// The 16 pixels of a block in j, m order, one 16-bit lane each.
+typedef std::int16_t BlockPixels __attribute__((vector_size(32)));
+
+// interpolateBlock's sum for pixel (j, m) is c00 (4 - m)(4 - j) + c01 m (4 - j)
+// + c10 (4 - m) j + c11 m j: the same integer (at most 255 * 16) from these
+// fixed weights, and the division by 16 of the non-negative sum is a shift.
+constexpr BlockPixels kWeight00 = {16, 12, 8, 4, 12, 9, 6, 3, 8, 6, 4, 2, 4, 3, 2, 1};
+constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2, 3};
+constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
+constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
 
 void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
   const BlockPixels sum = grid.colour[cell] * kWeight00 + grid.colour[cell + 1] * kWeight01 +
@@ -79,6 +81,7 @@ void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* trac
 
 void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column, int cell, int blockOffset,
                 FrameBuffer& frameBuffer) {
+  BlockBytes pixels;
   for (int j = 0; j < 4; ++j) {
     for (int m = 0; m < 4; ++m) {
       std::int16_t value;
@@ -88,9 +91,10 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
         ScreenPosition position = pixelPosition(4 * column + m, 4 * row + j);
         value = traceSample(scene, position.px, position.py, nullptr);
       }
-      frameBuffer.store(blockOffset + j * kScreenWidth + m, static_cast<std::uint8_t>(value));
+      pixels[4 * j + m] = static_cast<std::uint8_t>(value);
     }
   }
+  storeBlockRows(pixels, blockOffset, frameBuffer);
 }
 
 // Stores the primary ray through `position` with its set-up at `index` of
