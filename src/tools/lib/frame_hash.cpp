@@ -1,28 +1,21 @@
 #include "tools/lib/frame_hash.h"
 
+#include <array>
 #include <cstdio>
 
-namespace {
-constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
-constexpr std::uint64_t kPrime = 0x100000001b3ull;
-}  // namespace
-
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = kOffsetBasis;
+  std::uint64_t hash = 0xcbf29ce484222325ull;
   for (std::uint8_t byte : bytes) {
     hash ^= byte;
-    hash *= kPrime;
+    hash *= 0x100000001b3ull;
   }
   return hash;
 }
 
 std::uint64_t frameHash(const FrameBuffer& frameBuffer) {
-  std::uint64_t hash = kOffsetBasis;
-  for (int offset = 0; offset < kFrameBufferSize; ++offset) {
-    hash ^= frameBuffer.load(offset);
-    hash *= kPrime;
-  }
-  return hash;
+  std::array<std::uint8_t, kFrameBufferSize> bytes;
+  for (int offset = 0; offset < kFrameBufferSize; ++offset) bytes[offset] = frameBuffer.load(offset);
+  return fnv1a64(bytes);
 }
 
 std::string hashText(std::uint64_t hash) {
