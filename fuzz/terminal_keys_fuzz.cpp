@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/terminal_keys.h"
-#include "platform/window_keys.h"
+#include "adapters/terminal/terminal_keys.h"
+#include "adapters/sdl/window_keys.h"
 
 namespace {
 

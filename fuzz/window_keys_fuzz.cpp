@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/window_keys.h"
+#include "adapters/sdl/window_keys.h"
 
 namespace {
 

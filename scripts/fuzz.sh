@@ -19,8 +19,8 @@ flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
   -ffp-contract=off -Wall -Wextra -Wpedantic -Wshadow -Werror -Isrc $(pkg-config --cflags sdl2)"
 failed=0
 for target in $targets; do
-  sources="fuzz/${target}_fuzz.cpp src/platform/window_keys.cpp"
-  [ "$target" = terminal_keys ] && sources="$sources src/platform/terminal_keys.cpp"
+  sources="fuzz/${target}_fuzz.cpp src/adapters/sdl/window_keys.cpp"
+  [ "$target" = terminal_keys ] && sources="$sources src/adapters/terminal/terminal_keys.cpp"
   # shellcheck disable=SC2086
   clang++ $flags $sources -o "$out/${target}_fuzz"
   mkdir -p "$out/corpus/$target"

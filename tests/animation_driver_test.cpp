@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/null_presenter.h"
+#include "machine/null_presenter.h"
 #include "renderer/animation_driver.h"
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/null_presenter.h"
-#include "platform/pc_font.h"
+#include "machine/display.h"
+#include "machine/null_presenter.h"
+#include "machine/pc_font.h"
 
 namespace {
 

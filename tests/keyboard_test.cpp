@@ -6,9 +6,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/console_keyboard.h"
-#include "platform/key_buffer.h"
-#include "platform/redirected_keyboard.h"
+#include "machine/console_keyboard.h"
+#include "machine/key_buffer.h"
+#include "adapters/posix/redirected_keyboard.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/number_text.h"
+#include "machine/number_text.h"
 
 namespace {
 

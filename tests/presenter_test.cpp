@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fallback_presenter.h"
-#include "platform/presented_picture.h"
-#include "platform/sdl_window_presenter.h"
-#include "platform/terminal_presenter.h"
+#include "app/fallback_presenter.h"
+#include "machine/presented_picture.h"
+#include "adapters/sdl/sdl_window_presenter.h"
+#include "adapters/terminal/terminal_presenter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/fallback_presenter.h"
+#include "app/fallback_presenter.h"
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_renderer.h"
 #include "renderer/scene.h"

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/floating_point_traps.h"
-#include "platform/local_clock.h"
-#include "platform/posix_run_control.h"
+#include "adapters/posix/floating_point_traps.h"
+#include "adapters/posix/local_clock.h"
+#include "adapters/posix/posix_run_control.h"
 
 namespace {
 

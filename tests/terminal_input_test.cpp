@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal_input.h"
+#include "adapters/terminal/terminal_input.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "adapters/terminal/terminal_keys.h"
 
 namespace {
 

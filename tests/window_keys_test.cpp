@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/console_keyboard.h"
-#include "platform/window_keys.h"
+#include "machine/console_keyboard.h"
+#include "adapters/sdl/window_keys.h"
 
 namespace {
 

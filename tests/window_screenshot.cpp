@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/presented_picture.h"
-#include "platform/sdl_window_presenter.h"
+#include "machine/presented_picture.h"
+#include "adapters/sdl/sdl_window_presenter.h"
 
 namespace {
 

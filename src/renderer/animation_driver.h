@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/run_control.h"
+#include "machine/clock.h"
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/run_control.h"
 #include "renderer/frame_renderer.h"
 #include "renderer/scene.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 
 // Black through blue to near white; entry 50 is the dark-blue background.
 std::array<PaletteEntry, kPaletteSize> buildColourRamp();

@@ -1,6 +1,6 @@
 #include "renderer/frame_rate_report.h"
 
-#include "platform/number_text.h"
+#include "machine/number_text.h"
 #include "renderer/platform_failure.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/keyboard.h"
-#include "platform/run_control.h"
+#include "machine/clock.h"
+#include "machine/display.h"
+#include "machine/keyboard.h"
+#include "machine/run_control.h"
 
 // Prints frame / (now - startTime) near white at the top-left and waits for a key.
 // A zero elapsed time faults in the division and ends the run with a report.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/frame_buffer.h"
+#include "machine/frame_buffer.h"
 #include "renderer/batch_tracer.h"
 #include "renderer/scene.h"
 

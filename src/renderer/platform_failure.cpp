@@ -1,6 +1,6 @@
 #include "renderer/platform_failure.h"
 
-#include "platform/floating_point_traps.h"
+#include "adapters/posix/floating_point_traps.h"
 
 void failPlatformOperation(RunControl& runControl) {
   runControl.raiseRunError(RunError::kIllegalFunctionCall, locationOfAddress(__builtin_return_address(0)));

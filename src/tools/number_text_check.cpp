@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/number_text.h"
+#include "machine/number_text.h"
 
 namespace {
 

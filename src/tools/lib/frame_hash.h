@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "platform/frame_buffer.h"
+#include "machine/frame_buffer.h"
 
 // FNV-1a, 64 bits, over the bytes in order.
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);

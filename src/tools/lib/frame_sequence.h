@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/frame_buffer.h"
+#include "machine/frame_buffer.h"
 #include "renderer/frame_renderer.h"
 
 using FramePixels = std::array<std::uint8_t, kFrameBufferSize>;

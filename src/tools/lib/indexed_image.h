@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/palette.h"
+#include "machine/palette.h"
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_sequence.h"
 

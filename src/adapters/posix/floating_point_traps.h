@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+
+#include "machine/run_control.h"
+
+// Floating-point faults as real hardware traps, on the program's thread only.
+//
+// With traps enabled an invalid operation, a division by zero and an overflow stop the
+// instruction and raise SIGFPE, for the x87 unit (long double) and SSE (float, double) alike;
+// underflow, inexact results and denormal operands go on silently. The C library and SDL are
+// not written for trapping arithmetic, so every call into them from the program's thread
+// runs inside a FloatingPointTrapsOff guard.
+
+// Default environment (64-bit significand, round to nearest even), all exceptions masked,
+// no exception flags pending. Used at the start of a thread and before the end of the run.
+void resetFloatingPointUnit();
+
+// resetFloatingPointUnit, then traps for invalid, division by zero and overflow on the
+// calling thread.
+void enableFloatingPointTraps();
+
+// Turns the calling thread's traps off for its lifetime and puts them back after, with the
+// exception flags raised meanwhile cleared (a pending x87 flag would otherwise trap at the
+// next x87 instruction once unmasked).
+class FloatingPointTrapsOff {
+ public:
+  FloatingPointTrapsOff();
+  ~FloatingPointTrapsOff();
+  FloatingPointTrapsOff(const FloatingPointTrapsOff&) = delete;
+  FloatingPointTrapsOff& operator=(const FloatingPointTrapsOff&) = delete;
+
+ private:
+  int savedTraps_;
+};
+
+// Installs the process's SIGFPE handler. A fault on a thread running runProgramThread is
+// turned into a run-time error there; on any other thread the default action (the process
+// dies of SIGFPE) is taken.
+void installFloatingPointFaultHandler();
+
+// The entry function of the program's thread: enables the traps, runs `program` and, when it
+// returns, turns them off again. When an operation of `program` faults, the SIGFPE handler
+// picks the error code (square root of a negative number: illegal function call; any other
+// invalid operation: overflow; division by zero; overflow) and the location of the faulting
+// instruction, and jumps back here (siglongjmp); the floating-point unit is reset and
+// runControl.raiseRunError reports it and ends the run, so this then never returns.
+// The frames of `program` that were abandoned by the jump are not unwound: no destructor of
+// theirs runs, which is harmless because the run ends.
+void runProgramThread(RunControl& runControl, const std::function<void()>& program);
+
+// An address in this executable as a location "SSSS:OOOO": its distance from the
+// executable's load address, high and low 16 bits.
+ErrorLocation locationOfAddress(const void* address);

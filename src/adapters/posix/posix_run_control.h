@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "machine/run_control.h"
+
+// What the start of the run found; fixed afterwards.
+struct RunState {
+  bool inputIsConsole = false;   // standard input is a terminal
+  bool outputIsConsole = false;  // standard output is a terminal (not a file, pipe or /dev/null)
+  bool enhancedKeyboard = true;  // our keyboards report the enhanced keys
+};
+
+// Exit statuses of the ends of the run. A stop signal ends it with 128 + the signal's number.
+constexpr int kNormalExitStatus = 0;
+constexpr int kRunErrorExitStatus = 1;
+
+// The start of the run, on the main thread before any other thread exists: notes the
+// RunState, resets the floating-point unit, ignores SIGPIPE (a standard output whose reader
+// went away never kills the run), installs the SIGFPE handler (see runProgramThread) and
+// handlers that only record SIGTERM, SIGINT and SIGHUP for pendingStopSignal.
+RunState startRun();
+
+// The stop signal received last (SIGTERM, SIGINT or SIGHUP), 0 while none came. The main
+// thread polls it and ends the run with exit status 128 + the signal.
+int pendingStopSignal();
+
+// "\r\n<message> in module ORBITALS at address SSSS:OOOO\r\n".
+std::string errorReport(RunError code, ErrorLocation location);
+
+// The ends of the run. Both start by resetting the floating-point unit (traps off: only
+// library code follows) and end in the finish hook.
+//  - waitForNewKey: empties the key buffer and waits for one new keystroke, without echo;
+//    used for the prompt after an error report on the console.
+//  - finishRun: ends the run with the given exit status on the main thread (presenter and
+//    terminal given back, process exit); never returns.
+class PosixRunControl final : public RunControl {
+ public:
+  PosixRunControl(RunState state, std::function<void()> waitForNewKey,
+                  std::function<void(int exitStatus)> finishRun);
+
+  // Nothing written; exit status 0.
+  [[noreturn]] void endRun() override;
+  // The report on standard output; on the console (input and output both) the prompt
+  // "Hit any key to return to system" and a key; exit status 1.
+  [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
+
+ private:
+  [[noreturn]] void finish(int exitStatus);
+
+  RunState state_;
+  std::function<void()> waitForNewKey_;
+  std::function<void(int)> finishRun_;
+};

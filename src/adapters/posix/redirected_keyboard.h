@@ -1,0 +1,20 @@
+#pragma once
+
+#include "machine/keyboard.h"
+#include "machine/run_control.h"
+
+// The keyboard when standard input is not the console: every poll and every wait reads one
+// byte of the input, waiting for it, and the end of the input ends the run.
+class RedirectedKeyboard : public Keyboard {
+ public:
+  RedirectedKeyboard(int fd, RunControl& runControl);
+
+  KeyText pollKey() override;
+  KeyText waitKey() override;
+
+ private:
+  KeyText readByte();
+
+  int fd_;
+  RunControl& runControl_;
+};

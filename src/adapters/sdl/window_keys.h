@@ -1,0 +1,17 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+#include "machine/key_buffer.h"
+
+// The keystroke a PC BIOS with a US keyboard layout stores for a key pressed in the window:
+// the key by its position (SDL scan code), with the Shift, Ctrl and Alt columns of the BIOS
+// tables, Caps Lock for letters and Num Lock for the keypad. Keys that store nothing (the
+// modifiers alone, Alt with keypad digits, Pause without Ctrl, ...) give nothing.
+std::optional<PcKeystroke> translateWindowKey(SDL_Scancode key, Uint16 modifiers);
+
+// The same for a window's keyboard event: a key going down or repeating gives its keystroke,
+// a key going up nothing.
+std::optional<PcKeystroke> translateWindowKey(const SDL_KeyboardEvent& event);

@@ -1,0 +1,353 @@
+#include "adapters/terminal/terminal_keys.h"
+
+#include <SDL.h>
+
+#include "adapters/sdl/window_keys.h"
+
+namespace {
+
+constexpr std::uint8_t kEscape = 0x1B;
+
+// A key of the US keyboard and the modifiers held with it; the keystroke it stores comes
+// from the same table as the window's.
+struct KeyPress {
+  SDL_Scancode key;
+  Uint16 modifiers;
+};
+
+std::optional<PcKeystroke> keystrokeOf(KeyPress press) {
+  return translateWindowKey(press.key, press.modifiers);
+}
+
+// The punctuation keys of the US layout, with the character each types alone and with Shift.
+struct PunctuationKey {
+  SDL_Scancode key;
+  char normal;
+  char shifted;
+};
+
+constexpr PunctuationKey kPunctuation[] = {
+    {SDL_SCANCODE_GRAVE, '`', '~'},        {SDL_SCANCODE_1, '1', '!'},
+    {SDL_SCANCODE_2, '2', '@'},            {SDL_SCANCODE_3, '3', '#'},
+    {SDL_SCANCODE_4, '4', '$'},            {SDL_SCANCODE_5, '5', '%'},
+    {SDL_SCANCODE_6, '6', '^'},            {SDL_SCANCODE_7, '7', '&'},
+    {SDL_SCANCODE_8, '8', '*'},            {SDL_SCANCODE_9, '9', '('},
+    {SDL_SCANCODE_0, '0', ')'},            {SDL_SCANCODE_MINUS, '-', '_'},
+    {SDL_SCANCODE_EQUALS, '=', '+'},       {SDL_SCANCODE_LEFTBRACKET, '[', '{'},
+    {SDL_SCANCODE_RIGHTBRACKET, ']', '}'}, {SDL_SCANCODE_BACKSLASH, '\\', '|'},
+    {SDL_SCANCODE_SEMICOLON, ';', ':'},    {SDL_SCANCODE_APOSTROPHE, '\'', '"'},
+    {SDL_SCANCODE_COMMA, ',', '<'},        {SDL_SCANCODE_PERIOD, '.', '>'},
+    {SDL_SCANCODE_SLASH, '/', '?'},        {SDL_SCANCODE_SPACE, ' ', ' '},
+};
+
+SDL_Scancode letterKey(std::uint8_t lowerCase) {
+  return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lowerCase - 'a'));
+}
+
+// The key a byte below 80h is typed with.
+KeyPress keyOfAsciiByte(std::uint8_t byte) {
+  switch (byte) {
+    case 0x00: return {SDL_SCANCODE_2, KMOD_LCTRL};
+    case 0x08: return {SDL_SCANCODE_BACKSPACE, KMOD_NONE};  // some terminals' Backspace
+    case 0x09: return {SDL_SCANCODE_TAB, KMOD_NONE};
+    case 0x0D: return {SDL_SCANCODE_RETURN, KMOD_NONE};
+    case 0x1B: return {SDL_SCANCODE_ESCAPE, KMOD_NONE};
+    case 0x1C: return {SDL_SCANCODE_BACKSLASH, KMOD_LCTRL};
+    case 0x1D: return {SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL};
+    case 0x1E: return {SDL_SCANCODE_6, KMOD_LCTRL};
+    case 0x1F: return {SDL_SCANCODE_MINUS, KMOD_LCTRL};
+    case 0x7F: return {SDL_SCANCODE_BACKSPACE, KMOD_NONE};  // most terminals' Backspace
+    default: break;
+  }
+  if (byte < 0x20) return {letterKey(static_cast<std::uint8_t>(byte - 1 + 'a')), KMOD_LCTRL};
+  if (byte >= 'a' && byte <= 'z') return {letterKey(byte), KMOD_NONE};
+  if (byte >= 'A' && byte <= 'Z') {
+    return {letterKey(static_cast<std::uint8_t>(byte - 'A' + 'a')), KMOD_LSHIFT};
+  }
+  for (const PunctuationKey& punctuation : kPunctuation) {
+    if (byte == static_cast<std::uint8_t>(punctuation.normal)) return {punctuation.key, KMOD_NONE};
+    if (byte == static_cast<std::uint8_t>(punctuation.shifted)) {
+      return {punctuation.key, KMOD_LSHIFT};
+    }
+  }
+  return {SDL_SCANCODE_UNKNOWN, KMOD_NONE};  // not reached: every byte below 80h has its key
+}
+
+// The characters of CP437 from 80h to FFh, by their Unicode code points.
+constexpr std::uint16_t kCp437UpperHalf[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+std::optional<PcKeystroke> cp437Keystroke(std::uint32_t codePoint) {
+  for (int i = 0; i < 128; ++i) {
+    if (kCp437UpperHalf[i] == codePoint) {
+      return PcKeystroke{static_cast<std::uint8_t>(0x80 + i), 0x00};
+    }
+  }
+  return std::nullopt;
+}
+
+// The modifier parameter of xterm's sequences: 1 plus Shift 1, Alt 2, Ctrl 4.
+std::optional<Uint16> modifiersOfParameter(int parameter) {
+  if (parameter < 1 || parameter > 8) return std::nullopt;
+  const int bits = parameter - 1;
+  Uint16 modifiers = KMOD_NONE;
+  if (bits & 1) modifiers |= KMOD_LSHIFT;
+  if (bits & 2) modifiers |= KMOD_LALT;
+  if (bits & 4) modifiers |= KMOD_LCTRL;
+  return modifiers;
+}
+
+// The key of a sequence that ends in a letter: ESC [ 1 ; m A, ESC O A and the like.
+SDL_Scancode keyOfFinalLetter(std::uint8_t finalByte) {
+  switch (finalByte) {
+    case 'A': return SDL_SCANCODE_UP;
+    case 'B': return SDL_SCANCODE_DOWN;
+    case 'C': return SDL_SCANCODE_RIGHT;
+    case 'D': return SDL_SCANCODE_LEFT;
+    case 'H': return SDL_SCANCODE_HOME;
+    case 'F': return SDL_SCANCODE_END;
+    case 'P': return SDL_SCANCODE_F1;
+    case 'Q': return SDL_SCANCODE_F2;
+    case 'R': return SDL_SCANCODE_F3;
+    case 'S': return SDL_SCANCODE_F4;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+// The key of a sequence ESC [ n ~ (or ESC [ n ; m ~).
+SDL_Scancode keyOfTildeCode(int code) {
+  switch (code) {
+    case 1: case 7: return SDL_SCANCODE_HOME;
+    case 2: return SDL_SCANCODE_INSERT;
+    case 3: return SDL_SCANCODE_DELETE;
+    case 4: case 8: return SDL_SCANCODE_END;
+    case 5: return SDL_SCANCODE_PAGEUP;
+    case 6: return SDL_SCANCODE_PAGEDOWN;
+    case 11: return SDL_SCANCODE_F1;
+    case 12: return SDL_SCANCODE_F2;
+    case 13: return SDL_SCANCODE_F3;
+    case 14: return SDL_SCANCODE_F4;
+    case 15: return SDL_SCANCODE_F5;
+    case 17: return SDL_SCANCODE_F6;
+    case 18: return SDL_SCANCODE_F7;
+    case 19: return SDL_SCANCODE_F8;
+    case 20: return SDL_SCANCODE_F9;
+    case 21: return SDL_SCANCODE_F10;
+    case 23: return SDL_SCANCODE_F11;
+    case 24: return SDL_SCANCODE_F12;
+    default: return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+// Up to two numeric parameters separated by ';', each empty (meaning 1) or decimal digits.
+struct Parameters {
+  int count = 0;
+  int values[2] = {1, 1};
+};
+
+std::optional<Parameters> parseParameters(const char* text, int length) {
+  Parameters parsed;
+  if (length == 0) return parsed;
+  parsed.count = 1;
+  int digits = 0;
+  for (int i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == ';') {
+      if (parsed.count == 2) return std::nullopt;
+      ++parsed.count;
+      digits = 0;
+    } else if (c >= '0' && c <= '9') {
+      int& value = parsed.values[parsed.count - 1];
+      value = (digits == 0 ? 0 : value * 10) + (c - '0');
+      ++digits;
+    } else {
+      return std::nullopt;  // private parameters ('?', '<', ...) and sub-parameters
+    }
+  }
+  return parsed;
+}
+
+bool isFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool isParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+bool isIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+
+}  // namespace
+
+std::optional<PcKeystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::kGround: return feedGround(byte);
+    case State::kEscape: return feedEscape(byte);
+    case State::kControlSequence: return feedControlSequence(byte);
+    case State::kSkipSequence:
+      if (isFinalByte(byte)) {
+        state_ = State::kGround;
+        return std::nullopt;
+      }
+      if (isParameterByte(byte) || isIntermediateByte(byte)) return std::nullopt;
+      return restart(byte);
+    case State::kSingleShift:
+      if (isParameterByte(byte) || isIntermediateByte(byte)) {
+        state_ = State::kSkipSequence;
+        return std::nullopt;
+      }
+      if (!isFinalByte(byte)) return restart(byte);
+      state_ = State::kGround;
+      if (keyOfFinalLetter(byte) == SDL_SCANCODE_UNKNOWN) return std::nullopt;
+      return keystrokeOf({keyOfFinalLetter(byte), KMOD_NONE});
+    case State::kConsoleFunction:
+      state_ = State::kGround;
+      if (byte >= 'A' && byte <= 'E') {
+        return keystrokeOf({static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (byte - 'A')), KMOD_NONE});
+      }
+      if (byte < 0x20 || byte >= 0x7F) return restart(byte);
+      return std::nullopt;
+    case State::kUtf8: return feedUtf8(byte);
+  }
+  return std::nullopt;
+}
+
+// A byte that cannot continue the sequence begun: the sequence is dropped and the byte
+// starts afresh.
+std::optional<PcKeystroke> TerminalKeyDecoder::restart(std::uint8_t byte) {
+  state_ = State::kGround;
+  return feedGround(byte);
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::feedGround(std::uint8_t byte) {
+  if (byte == kEscape) {
+    state_ = State::kEscape;
+    return std::nullopt;
+  }
+  if (byte < 0x80) return keystrokeOf(keyOfAsciiByte(byte));
+  dropCharacter_ = false;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    codePoint_ = byte & 0x1Fu;
+    continuationBytes_ = 1;
+    minimumCodePoint_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    codePoint_ = byte & 0x0Fu;
+    continuationBytes_ = 2;
+    minimumCodePoint_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    codePoint_ = byte & 0x07u;
+    continuationBytes_ = 3;
+    minimumCodePoint_ = 0x10000;
+  } else {
+    return std::nullopt;  // a continuation byte out of place, or never valid in UTF-8
+  }
+  state_ = State::kUtf8;
+  return std::nullopt;
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::feedEscape(std::uint8_t byte) {
+  state_ = State::kGround;
+  if (byte == kEscape) {
+    // The first ESC stood alone; the second may begin a sequence.
+    state_ = State::kEscape;
+    return keystrokeOf({SDL_SCANCODE_ESCAPE, KMOD_NONE});
+  }
+  if (byte == '[') {
+    state_ = State::kControlSequence;
+    parameterCount_ = 0;
+    return std::nullopt;
+  }
+  if (byte == 'O') {
+    state_ = State::kSingleShift;
+    return std::nullopt;
+  }
+  if (byte < 0x80) {
+    KeyPress press = keyOfAsciiByte(byte);
+    press.modifiers |= KMOD_LALT;
+    return keystrokeOf(press);
+  }
+  // Alt with a character the US keyboard does not have: read it to its end and drop it.
+  feedGround(byte);
+  dropCharacter_ = true;
+  return std::nullopt;
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::feedControlSequence(std::uint8_t byte) {
+  if (isParameterByte(byte)) {
+    if (parameterCount_ == kMaxParameterBytes) {
+      state_ = State::kSkipSequence;
+      return std::nullopt;
+    }
+    parameters_[parameterCount_++] = static_cast<char>(byte);
+    return std::nullopt;
+  }
+  if (isIntermediateByte(byte)) {
+    state_ = State::kSkipSequence;
+    return std::nullopt;
+  }
+  if (!isFinalByte(byte)) return restart(byte);
+  state_ = State::kGround;
+  if (byte == '[' && parameterCount_ == 0) {
+    state_ = State::kConsoleFunction;
+    return std::nullopt;
+  }
+  return finishControlSequence(byte);
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::finishControlSequence(std::uint8_t finalByte) const {
+  const std::optional<Parameters> parameters = parseParameters(parameters_, parameterCount_);
+  if (!parameters) return std::nullopt;
+  if (finalByte == 'Z') {
+    if (parameters->count != 0) return std::nullopt;
+    return keystrokeOf({SDL_SCANCODE_TAB, KMOD_LSHIFT});
+  }
+  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+  if (finalByte == '~') {
+    if (parameters->count == 0) return std::nullopt;
+    key = keyOfTildeCode(parameters->values[0]);
+  } else {
+    // ESC [ A, or ESC [ 1 ; m A with modifiers.
+    if (parameters->count == 1 || (parameters->count == 2 && parameters->values[0] != 1)) {
+      return std::nullopt;
+    }
+    key = keyOfFinalLetter(finalByte);
+  }
+  if (key == SDL_SCANCODE_UNKNOWN) return std::nullopt;
+  const int modifierParameter = parameters->count == 2 ? parameters->values[1] : 1;
+  const std::optional<Uint16> modifiers = modifiersOfParameter(modifierParameter);
+  if (!modifiers) return std::nullopt;
+  return keystrokeOf({key, *modifiers});
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::feedUtf8(std::uint8_t byte) {
+  if ((byte & 0xC0) != 0x80) return restart(byte);
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
+  if (--continuationBytes_ > 0) return std::nullopt;
+  state_ = State::kGround;
+  if (dropCharacter_ || codePoint_ < minimumCodePoint_) return std::nullopt;
+  return cp437Keystroke(codePoint_);
+}
+
+std::optional<PcKeystroke> TerminalKeyDecoder::inputPaused() {
+  const State was = state_;
+  state_ = State::kGround;
+  switch (was) {
+    case State::kEscape: return keystrokeOf({SDL_SCANCODE_ESCAPE, KMOD_NONE});
+    // ESC [ and ESC O alone are what Alt+[ and Alt+Shift+O type.
+    case State::kControlSequence:
+      if (parameterCount_ != 0) return std::nullopt;
+      return keystrokeOf({SDL_SCANCODE_LEFTBRACKET, KMOD_LALT});
+    case State::kSingleShift: return keystrokeOf({letterKey('o'), KMOD_LALT | KMOD_LSHIFT});
+    default: return std::nullopt;
+  }
+}

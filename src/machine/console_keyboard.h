@@ -1,0 +1,29 @@
+#pragma once
+
+#include "machine/key_buffer.h"
+#include "machine/keyboard.h"
+
+// Whether the keyboard reports this scan code of an extended keystroke as a key the program
+// knows: Ctrl+2, Shift+Tab, Alt+letters, the function keys in all their forms, the cursor and
+// editing keys, their Ctrl forms, Ctrl+PrtSc, Alt with the top row of digits, minus and equals.
+bool isRecognisedScanCode(std::uint8_t scanCode);
+
+// The keyboard when standard input is the console: keystrokes are taken from the key buffer
+// that the window or the terminal fills.
+class ConsoleKeyboard : public Keyboard {
+ public:
+  // enhancedKeyboard: keystrokes with character E0h or F0h count as extended keys too,
+  // as the enhanced keyboard's grey cursor and editing keys report them.
+  ConsoleKeyboard(KeyBuffer& keys, bool enhancedKeyboard);
+
+  KeyText pollKey() override;
+  KeyText waitKey() override;
+  // Drops every keystroke waiting, for a prompt that wants a new key.
+  void emptyBuffer();
+
+ private:
+  bool isExtended(PcKeystroke key) const;
+
+  KeyBuffer& keys_;
+  bool enhancedKeyboard_;
+};

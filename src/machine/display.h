@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "machine/frame_buffer.h"
+#include "machine/palette.h"
+#include "machine/presenter.h"
+
+struct TextCursor {
+  int cursorRow = 1;     // 1..25
+  int cursorColumn = 1;  // 1..41; 41 stands just past column 40
+};
+
+// The 320 x 200, 256-colour screen as the program sees it: the frame buffer, the
+// palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
+class Display {
+ public:
+  // presenter shows the picture; outputIsConsole: standard output is the console,
+  // otherwise text goes to outputFd as bytes instead of onto the screen.
+  Display(Presenter& presenter, bool outputIsConsole, int outputFd = 1);
+
+  bool enterGraphicsMode();
+  void setPaletteWriteIndex(std::uint8_t index);
+  void writePaletteComponent(std::uint8_t value);
+  bool setTextColour(std::int16_t colour);
+  void ensureRoom(int n);
+  void writeText(std::string_view text);
+  void endLine();
+  void restoreAtExit();
+
+  FrameBuffer& frameBuffer() { return frameBuffer_; }
+  const FrameBuffer& frameBuffer() const { return frameBuffer_; }
+  const Palette& palette() const { return palette_; }
+  TextCursor cursor() const { return cursor_; }
+  int textColour() const { return textColour_; }
+  bool inGraphicsMode() const { return inGraphicsMode_; }
+
+ private:
+  void drawCharacter(unsigned char code);
+  void scrollTextWindow();
+  void writeOutput(std::string_view bytes);
+
+  Presenter& presenter_;
+  bool outputIsConsole_;
+  int outputFd_;
+  FrameBuffer frameBuffer_;
+  Palette palette_;
+  TextCursor cursor_;
+  int textColour_ = 15;
+  bool inGraphicsMode_ = false;
+
+  // The DAC's write state: the entry the next complete triple fills, which of
+  // r, g, b comes next, and the components received so far.
+  std::uint8_t writeIndex_ = 0;
+  int componentPhase_ = 0;
+  PaletteEntry pendingEntry_;
+
+  // Standard output that is not the console: characters since the last line end.
+  int charactersOnOutputLine_ = 0;
+};

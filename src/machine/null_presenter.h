@@ -1,0 +1,10 @@
+#pragma once
+
+#include "machine/presenter.h"
+
+// Shows nothing and always succeeds: for tests and for runs without a screen.
+class NullPresenter final : public Presenter {
+ public:
+  bool show(const FrameBuffer&, const Palette&) override { return true; }
+  void restore() override {}
+};

@@ -1,0 +1,11 @@
+// Kept apart from the number form so that users of formatSingle alone do not
+// need the display.
+#include "machine/display.h"
+#include "machine/number_text.h"
+
+void printNumberLine(Display& display, float value) {
+  const std::string text = printedNumberText(value);
+  display.ensureRoom(static_cast<int>(text.size()));
+  display.writeText(text);
+  display.endLine();
+}
