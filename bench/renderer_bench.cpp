@@ -63,6 +63,14 @@ BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchSse2>)->Name("BM_Tr
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx2>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX2");
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx512>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX512");
 
+void renderFrameFastest(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrame(scene, grid, frameBuffer);
+}
+
+void renderFrameOneCallPerSample(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameStraightforward(scene, grid, frameBuffer);
+}
+
 template <void (*render)(const Scene&, CoarseGrid&, FrameBuffer&)>
 void BM_RenderFrame(benchmark::State& state) {
   static FrameBuffer frameBuffer;
@@ -75,12 +83,12 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   state.counters["tracerCalls"] = tracerCallsForFrame(countUniformBlocks(grid));
 }
-BENCHMARK(BM_RenderFrame<renderFrameStraightforward>)
+BENCHMARK(BM_RenderFrame<renderFrameOneCallPerSample>)
     ->Name("BM_RenderFrameStraightforward")
     ->Arg(0)
     ->Arg(50)
     ->Arg(150)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame<renderFrame>)->Name("BM_RenderFrame")->Arg(0)->Arg(50)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame<renderFrameFastest>)->Name("BM_RenderFrame")->Arg(0)->Arg(50)->Arg(150)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -31,3 +32,7 @@ struct FrameBuffer {
     for (auto& word : words) word.store(0, std::memory_order_relaxed);
   }
 };
+
+// A picture outside the display, in FrameBuffer's layout as plain bytes: what
+// the headless tools render into.
+using FramePixels = std::array<std::uint8_t, kFrameBufferSize>;

@@ -142,6 +142,10 @@ void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, Rende
     result.hashes.push_back(fnv1a64(std::span(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize], kFrameBufferSize)));
 }
 
+void renderOneCallPerSample(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameStraightforward(scene, grid, frameBuffer);
+}
+
 void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
   renderFrameWith(traceSampleBatchSse2, scene, grid, frameBuffer);
 }
@@ -195,7 +199,7 @@ int main(int argc, char** argv) {
   const NamedRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
                                          {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
                                          {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
-  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderFrameStraightforward}};
+  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderOneCallPerSample}};
   for (const NamedRenderer& fast : fastRenderers)
     if (fast.available) renderers.push_back(fast);
 

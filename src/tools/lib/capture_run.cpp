@@ -38,7 +38,7 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
   std::vector<int> calls;
   std::vector<int> uniform;
   const double seconds = renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
-    const int uniformBlocks = countUniformBlocks(rendered.grid);
+    const int uniformBlocks = rendered.uniformBlocks;
     calls.push_back(tracerCallsForFrame(uniformBlocks));
     uniform.push_back(uniformBlocks);
     output.write(formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks,
