@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "renderer/sample_tracer.h"
@@ -158,23 +160,35 @@ struct PrimaryRayTable {
 
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
-// This thread's table, rebuilt when a scene with another camera or ground sphere comes.
-const PrimaryRayTable& primaryRayTable(const Scene& scene) {
-  thread_local PrimaryRayTable table;
-  if (table.servesScene(scene)) return table;
-  table.eyeDistance = scene.eyeDistance;
-  table.ground = scene.objects[2];
-  table.coarse.resize(kCoarseSampleCount);
+std::shared_ptr<const PrimaryRayTable> buildPrimaryRayTable(const Scene& scene) {
+  auto table = std::make_shared<PrimaryRayTable>();
+  table->eyeDistance = scene.eyeDistance;
+  table->ground = scene.objects[2];
+  table->coarse.resize(kCoarseSampleCount);
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
     for (int column = 0; column < kGridColumns; ++column)
-      setPrimaryRay(table.coarse, row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
-  table.blocks.resize(kBlockCount);
+      setPrimaryRay(table->coarse, row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
+  table->blocks.resize(kBlockCount);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
       for (int k = 1; k < kBlockPixels; ++k)
-        setPrimaryRay(table.blocks[blockIndex(row, column)], k - 1, scene,
+        setPrimaryRay(table->blocks[blockIndex(row, column)], k - 1, scene,
                       pixelPosition(4 * column + k % 4, 4 * row + k / 4));
   return table;
+}
+
+// The table for the scene's camera and ground sphere, built once and shared by
+// every thread that renders frames; each thread keeps the one it last used and
+// asks for another only when a scene with another camera or ground comes.
+const PrimaryRayTable& primaryRayTable(const Scene& scene) {
+  thread_local std::shared_ptr<const PrimaryRayTable> used;
+  if (used && used->servesScene(scene)) return *used;
+  static std::mutex sharing;
+  static std::shared_ptr<const PrimaryRayTable> shared;
+  std::lock_guard lock(sharing);
+  if (!shared || !shared->servesScene(scene)) shared = buildPrimaryRayTable(scene);
+  used = shared;
+  return *used;
 }
 
 // The re-traced pixels of a frame, copied from the table.

@@ -14,6 +14,7 @@ struct CaptureOptions {
   int lastFrame = kFrameCount - 1;
   std::string outputPath;  // "-" is standard output; empty for Help and Stats
   bool markBlocks = false;
+  int threads = 1;  // threads rendering whole frames side by side, 1..64
 };
 
 // The options, or an error message for the user when `error` is not empty.

@@ -42,8 +42,8 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
     calls.push_back(tracerCallsForFrame(uniformBlocks));
     uniform.push_back(uniformBlocks);
     output.write(formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks,
-                           hashText(fnv1a64(rendered.pixels)).c_str()));
-  });
+                           hashText(rendered.hash).c_str()));
+  }, options.threads);
   auto share = [](double blocks) { return 100.0 * blocks / kBlockCount; };
   output.write(formatted("summary: %zu frames; traceSample calls min %d median %g max %d; "
                          "uniform blocks (of %d) min %.1f%% median %.1f%% max %.1f%%\n",
@@ -77,7 +77,7 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
       case CaptureMode::Stats:
         break;
     }
-  });
+  }, options.threads);
   if (gif) gif->finish();
 }
 
