@@ -36,9 +36,11 @@ PrimaryRaySetUp primaryRaySetUp(const Scene& scene, float px, float py) {
   return setUp;
 }
 
-bool cpuHasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool cpuHasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
-bool cpuHasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"); }
+bool cpuHasAvx512() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma");
+}
 
 SampleBatchTracer fastestSampleBatchTracer() {
   static const SampleBatchTracer fastest = cpuHasAvx512() ? traceSampleBatchAvx512

@@ -47,7 +47,7 @@ void traceSampleBatchAvx2(const Scene& scene, int count, const PrimaryRays& rays
 void traceSampleBatchAvx512(const Scene& scene, int count, const PrimaryRays& rays, std::int16_t* colour,
                             std::int16_t* signature);
 
-bool cpuHasAvx2();
-bool cpuHasAvx512();  // the F and DQ parts
+bool cpuHasAvx2();    // with FMA
+bool cpuHasAvx512();  // the F and DQ parts, with FMA
 // The fastest of the above that this machine runs.
 SampleBatchTracer fastestSampleBatchTracer();
