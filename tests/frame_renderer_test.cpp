@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
@@ -10,10 +11,16 @@ namespace {
 
 bool inPictureArea(int x, int y) { return x >= 8 && x <= 311 && y >= 24 && y <= 175; }
 
-FrameBuffer frameBuffer;
-CoarseGrid grid;
+// A frame buffer as the mode set leaves it (all zeros) and a grid, fresh for each test.
+class FrameRenderer : public testing::Test {
+ protected:
+  std::unique_ptr<FrameBuffer> frameBufferOwner = std::make_unique<FrameBuffer>();
+  std::unique_ptr<CoarseGrid> gridOwner = std::make_unique<CoarseGrid>();
+  FrameBuffer& frameBuffer = *frameBufferOwner;
+  CoarseGrid& grid = *gridOwner;
+};
 
-TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
+TEST_F(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
   Scene scene = buildScene();
   for (std::int16_t frame = 0; frame <= 50; ++frame) {
     setFrame(scene, frame);
@@ -25,7 +32,7 @@ TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
   EXPECT_EQ(frameHash(frameBuffer), 0x621a49d21abf3712ull);
 }
 
-TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
+TEST_F(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
   constexpr std::uint8_t kUntouched = 0xA5;
   for (int i = 0; i < kFrameBufferSize; ++i) frameBuffer.store(i, kUntouched);
   Scene scene = buildScene();
@@ -45,7 +52,7 @@ TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
   EXPECT_GT(written, 304 * 152 / 2);
 }
 
-TEST(FrameRenderer, StaleGridContentsNeverMatter) {
+TEST_F(FrameRenderer, StaleGridContentsNeverMatter) {
   Scene scene = buildScene();
   setFrame(scene, 120);
   frameBuffer.clear();
@@ -60,7 +67,7 @@ TEST(FrameRenderer, StaleGridContentsNeverMatter) {
   EXPECT_EQ(frameHash(frameBuffer), fresh);
 }
 
-TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
+TEST_F(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
   Scene scene = buildScene();
   for (int slot = 0; slot < 3; ++slot) scene.objects[slot].centre = {0, 0, 100000.0f * (slot + 1)};
   renderFrame(scene, grid, frameBuffer);
@@ -69,7 +76,7 @@ TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
     for (int x = 8; x <= 311; ++x) ASSERT_EQ(frameBuffer.load(y * kScreenWidth + x), 50) << x << "," << y;
 }
 
-TEST(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
+TEST_F(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
   Scene scene = buildScene();
   for (std::int16_t frame : {0, 100, 199}) {
     setFrame(scene, frame);
