@@ -16,7 +16,7 @@ PrimaryRaySetUp primaryRaySetUp(const Scene& scene, float px, float py) {
   setUp.dx = stored(static_cast<double>(px) * s);
   setUp.dy = stored(static_cast<double>(py) * s);
   setUp.dz = stored(-(eye + 0.0) * s);  // the origin's z is 0
-  setUp.groundRoot = kNothingHitDistance;
+  setUp.groundRoot = kNothingHit;
 
   const SceneObject& ground = scene.objects[2];
   if (ground.isLight != 0) return setUp;

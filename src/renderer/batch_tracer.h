@@ -3,20 +3,19 @@
 #include <cstdint>
 
 #include "renderer/scene.h"
+#include "renderer/tracer_constants.h"
 
 // What a primary ray needs before its first bounce that no frame changes, as
 // the batch tracer computes it: its direction D, and the root of its test
 // against the ground sphere (slot 2, which never moves) where that root makes
 // the sphere a candidate of the first bounce (the line meets the sphere and
-// the root is ahead of the origin), else kNothingHitDistance.
+// the root is ahead of the origin), else kNothingHit.
 struct PrimaryRaySetUp {
   float dx = 0;
   float dy = 0;
   float dz = 0;
   float groundRoot = 0;
 };
-
-inline constexpr float kNothingHitDistance = 327680.0f;
 
 PrimaryRaySetUp primaryRaySetUp(const Scene& scene, float px, float py);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "renderer/tracer_constants.h"
+
 namespace {
 
 // Each step is evaluated with a 64-bit significand and its result stored as a
@@ -10,10 +12,6 @@ using Wide = long double;
 
 inline float store(Wide value) { return static_cast<float>(value); }
 inline Wide wide(float value) { return static_cast<Wide>(value); }
-
-constexpr float kNothingHit = 327680.0f;
-constexpr std::int16_t kMaxBounces = 3;
-constexpr float kBackground = 50.0f;
 
 inline std::int16_t wrap16(int value) { return static_cast<std::int16_t>(value); }
 
@@ -31,7 +29,7 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
   float colour = 0.0f;
   std::int16_t previous = kNoObject;
   std::int16_t candidate = kNoObject;
-  std::int16_t signature = 4;
+  std::int16_t signature = kSignatureStart;
   float tMin;
 
   do {
@@ -96,6 +94,6 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
   } while (tMin < kNothingHit && bounce < kMaxBounces);
 
   if (recording) *signatureCell = signature;
-  float value = bounce == 0 ? kBackground : store(wide(colour) * 255.0L);
+  float value = bounce == 0 ? kBackground : store(wide(colour) * kBrightnessScale);
   return static_cast<std::int16_t>(std::nearbyint(value));
 }
