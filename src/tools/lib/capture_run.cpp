@@ -10,6 +10,7 @@
 #include "tools/lib/frame_sequence.h"
 #include "tools/lib/gif_writer.h"
 #include "tools/lib/indexed_image.h"
+#include "tools/lib/median.h"
 #include "tools/lib/output_file.h"
 #include "tools/lib/png_writer.h"
 
@@ -17,14 +18,6 @@ namespace {
 
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
   return options.markBlocks ? markedFrameImage(rendered.pixels, rendered.grid) : frameImage(rendered.pixels);
-}
-
-template <typename T>
-double median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  if (values.size() % 2 == 1) return values[middle];
-  return (static_cast<double>(values[middle - 1]) + static_cast<double>(values[middle])) / 2;
 }
 
 std::string formatted(const char* format, auto... values) {
