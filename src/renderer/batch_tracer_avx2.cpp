@@ -6,3 +6,8 @@ void traceSampleBatchAvx2(const Scene& scene, int count, const PrimaryRays& rays
                           std::int16_t* signature) {
   traceBatch(scene, count, rays, colour, signature);
 }
+
+void setUpPrimaryRaysAvx2(const Scene& scene, int count, const float* px, const float* py,
+                          const PrimaryRaySetUps& setUps) {
+  setUpBatch(scene, count, px, py, setUps);
+}

@@ -109,19 +109,6 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
   storeBlockRows(pixels, blockOffset, frameBuffer);
 }
 
-// Stores the primary ray through `position` with its set-up at `index` of
-// `rays`, whose members hold one quantity each.
-template <typename Rays>
-void setPrimaryRay(Rays& rays, int index, const Scene& scene, ScreenPosition position) {
-  const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
-  rays.px[index] = position.px;
-  rays.py[index] = position.py;
-  rays.dx[index] = setUp.dx;
-  rays.dy[index] = setUp.dy;
-  rays.dz[index] = setUp.dz;
-  rays.groundRoot[index] = setUp.groundRoot;
-}
-
 // Primary rays with their set-ups, one array per quantity.
 struct PrimaryRayArrays {
   std::vector<float> px, py, dx, dy, dz, groundRoot;
@@ -164,16 +151,31 @@ std::shared_ptr<const PrimaryRayTable> buildPrimaryRayTable(const Scene& scene) 
   auto table = std::make_shared<PrimaryRayTable>();
   table->eyeDistance = scene.eyeDistance;
   table->ground = scene.objects[2];
-  table->coarse.resize(kCoarseSampleCount);
-  for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
-    for (int column = 0; column < kGridColumns; ++column)
-      setPrimaryRay(table->coarse, row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
+  PrimaryRayArrays& coarse = table->coarse;
+  coarse.resize(kCoarseSampleCount);
+  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      const ScreenPosition position = gridPointPosition(column, row);
+      const int index = row * kGridColumns + column - kFirstCoarseCell;
+      coarse.px[index] = position.px;
+      coarse.py[index] = position.py;
+    }
+  }
+  setUpPrimaryRays(scene, kCoarseSampleCount, coarse.px.data(), coarse.py.data(),
+                   {coarse.dx.data(), coarse.dy.data(), coarse.dz.data(), coarse.groundRoot.data()});
   table->blocks.resize(kBlockCount);
-  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      for (int k = 1; k < kBlockPixels; ++k)
-        setPrimaryRay(table->blocks[blockIndex(row, column)], k - 1, scene,
-                      pixelPosition(4 * column + k % 4, 4 * row + k / 4));
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
+      BlockRays& block = table->blocks[blockIndex(row, column)];
+      for (int k = 1; k < kBlockPixels; ++k) {
+        const ScreenPosition position = pixelPosition(4 * column + k % 4, 4 * row + k / 4);
+        block.px[k - 1] = position.px;
+        block.py[k - 1] = position.py;
+      }
+      setUpPrimaryRays(scene, kRetracedPerBlock, block.px, block.py,
+                       {block.dx, block.dy, block.dz, block.groundRoot});
+    }
+  }
   return table;
 }
 
