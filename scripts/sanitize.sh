@@ -18,7 +18,7 @@ case "${1:-all}" in
   all) sanitizers="asan tsan" ;;
   *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
 esac
-scripts/install-deps.sh --test || exit 1
+scripts/install-deps.sh sanitize || exit 1
 jobs="${JOBS:-$(nproc)}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
