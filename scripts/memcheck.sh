@@ -11,7 +11,7 @@
 # and computes long double with 64 bits: these runs check memory, not the picture.
 # Usage: scripts/memcheck.sh   (installs what is missing and builds build/test/ first)
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 scripts/install-deps.sh memcheck
 scripts/build.sh test
 build="$PWD/build/test"

@@ -12,7 +12,7 @@
 # in the output of the tests and of the program runs as well.)
 # Usage: scripts/sanitize.sh [asan|tsan|all]
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 case "${1:-all}" in
   asan | tsan) sanitizers="$1" ;;
   all) sanitizers="asan tsan" ;;
@@ -83,7 +83,7 @@ for sanitizer in $sanitizers; do
   if [ -n "$(ls -A "$reports")" ]; then
     echo "== $sanitizer: sanitizer reports"
     for report in "$reports"/*; do echo "--- $report"; cat "$report"; done
-    problems="$problems; $(ls "$reports" | wc -l) sanitizer reports in $reports"
+    problems="$problems; $(find "$reports" -type f | wc -l) sanitizer reports in $reports"
   fi
   unset ASAN_OPTIONS TSAN_OPTIONS
   if [ -n "$problems" ]; then
