@@ -1,13 +1,19 @@
 #!/bin/sh
 # Configures and builds one of the configurations of CMakePresets.json, each in a directory of
-# its own (demo: build/demo/, test: build/test/), so that they never rebuild each other. Further
-# arguments go to CMake's configure step. The compiler is the preset's (clang++) unless CXX
-# names another.
+# its own (demo: build/demo/, test: build/test/), so that they never rebuild each other.
+# BUILD_DIR puts it in another directory, for a build with another compiler beside it; the
+# compiler is the preset's (clang++) unless CXX names another. Further arguments go to
+# CMake's configure step.
 # Usage: scripts/build.sh [demo|test|asan|tsan] [CMAKE-ARGUMENT...]
 set -eu
 cd "$(dirname "$0")/.."
-preset="${1:-demo}"
-[ $# -gt 0 ] && shift
+preset=demo
+case "${1:-}" in -* | '') ;; *) preset="$1"; shift ;; esac
 if [ -n "${CXX:-}" ]; then set -- -DCMAKE_CXX_COMPILER="$CXX" "$@"; fi
-cmake --preset "$preset" "$@" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
+if [ -n "${BUILD_DIR:-}" ]; then
+  cmake --preset "$preset" -B "$BUILD_DIR" "$@" >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+else
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+fi
