@@ -10,9 +10,9 @@ set -eu
 
 demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libpng-dev libgif-dev console-setup-linux"
 # GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
-test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime"
+test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
 sanitize="$test g++"
-memcheck="$test valgrind procps"
+memcheck="$test valgrind"
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 updated=no
