@@ -14,11 +14,12 @@ cd "$(dirname "$0")/.."
 turns="${1:-9}"
 if [ "$turns" -lt 5 ]; then echo "at least 5 turns" >&2; exit 2; fi
 lanes="${ORBITALS_RENDERER:-avx2}"
-build_dir="${BUILD_DIR:-build}"
 
-scripts/build.sh >/dev/null
-CXX=g++ BUILD_DIR=build-gcc scripts/build.sh -DORBITALS_BUILD_TESTS=OFF -DORBITALS_BUILD_BENCHMARKS=OFF >/dev/null
-fast="$build_dir/orbitals-capture"
+# The fast side is the demo build (build/demo/, clang); the reference the same
+# configuration built by GCC into build-gcc/.
+scripts/build.sh demo >/dev/null
+CXX=g++ BUILD_DIR=build-gcc scripts/build.sh demo >/dev/null
+fast="build/demo/orbitals-capture"
 reference="build-gcc/orbitals-capture"
 
 work="$(mktemp -d)"
@@ -57,7 +58,9 @@ machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 avx512="no AVX-512"
 grep -qw avx512f /proc/cpuinfo && avx512="with AVX-512"
 echo "machine: $machine, $(nproc) processors, $avx512"
-echo "reference: GCC build, straightforward long double; fast: $(basename "$(readlink -f "$build_dir")")/ build, $lanes lanes"
+compiler() { "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")" --version | head -1; }
+echo "reference: straightforward long double, built by $(compiler build-gcc)"
+echo "fast: $lanes lanes, built by $(compiler build/demo)"
 echo "orbitals-capture --stats, all 200 frames, whole processes, $turns turns taking turns:"
 awk '
   function median(values, n,    i, j, swap) {

@@ -21,6 +21,7 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
   const SceneObject* objects = scene.objects;
   const bool recording = signatureCell != nullptr;
 
+  // Ray set-up.
   Vec3 O{px, py, 0.0f};
   float s = store(1.0L / std::sqrt(wide(px) * px + wide(py) * py + wide(scene.eyeDistance) * scene.eyeDistance));
   Vec3 D{store(wide(px) * s), store(wide(py) * s), store(-(wide(scene.eyeDistance) + O.z) * s)};
@@ -33,6 +34,7 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
   float tMin;
 
   do {
+    // The nearest hit.
     tMin = kNothingHit;
     for (std::int16_t i = 0; i < 3; ++i) {
       if (objects[i].isLight != 0 || i == previous) continue;
@@ -53,20 +55,24 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
 
     if (recording) signature = wrap16(signature * bounce * 12 + previous);
 
+    // Move to the hit point.
     O = {store(wide(O.x) + wide(D.x) * tMin), store(wide(O.y) + wide(D.y) * tMin), store(wide(O.z) + wide(D.z) * tMin)};
     const Vec3& hitCentre = objects[previous].centre;
     Vec3 N{store(wide(O.x) - hitCentre.x), store(wide(O.y) - hitCentre.y), store(wide(O.z) - hitCentre.z)};
 
+    // Reflect.
     float k = store(((wide(N.x) * D.x + wide(N.y) * D.y + wide(N.z) * D.z) /
                      (wide(N.x) * N.x + wide(N.y) * N.y + wide(N.z) * N.z + 1.0L)) *
                     2.0L);
     D = {store(wide(D.x) - wide(k) * N.x), store(wide(D.y) - wide(k) * N.y), store(wide(D.z) - wide(k) * N.z)};
 
+    // Light vector.
     const Vec3& light = objects[kLightSlot].centre;
     Vec3 L{store(wide(light.x) - O.x), store(wide(light.y) - O.y), store(wide(light.z) - O.z)};
     float ls = store(1.0L / std::sqrt(wide(L.x) * L.x + wide(L.y) * L.y + wide(L.z) * L.z));
     L = {store(wide(L.x) * ls), store(wide(L.y) * ls), store(wide(L.z) * ls)};
 
+    // Shadow test, then shading.
     bool shadowed = false;
     for (std::int16_t i = 0; i < 3 && !shadowed; ++i) {
       if (objects[i].isLight != 0) continue;
