@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
@@ -30,6 +31,22 @@ TEST_F(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
     }
   }
   EXPECT_EQ(frameHash(frameBuffer), 0x621a49d21abf3712ull);
+}
+
+// All 200 frames, drawn one after the other into one buffer as the demo
+// draws them, pinned by one digest: FNV-1a over their FNV-1a hashes, each as
+// 8 little-endian bytes. Every build (compiler, optimisation, instruction
+// set) must give it.
+TEST_F(FrameRenderer, TheWholeAnimationHasItsReferenceHashes) {
+  Scene scene = buildScene();
+  std::vector<std::uint8_t> hashBytes;
+  for (std::int16_t frame = 0; frame < kFrameCount; ++frame) {
+    setFrame(scene, frame);
+    renderFrame(scene, grid, frameBuffer);
+    const std::uint64_t hash = frameHash(frameBuffer);
+    for (int byte = 0; byte < 8; ++byte) hashBytes.push_back(static_cast<std::uint8_t>(hash >> (8 * byte)));
+  }
+  EXPECT_EQ(hashText(fnv1a64(hashBytes)), "a470fd94bf6d1d83");
 }
 
 TEST_F(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
