@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/lib/capture_options.h"
 #include "tools/lib/capture_run.h"
 #include "tools/lib/frame_hash.h"
@@ -29,7 +30,28 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-ParsedArguments parse(std::vector<std::string_view> arguments) { return parseCaptureArguments(arguments); }
+// The options read, or the reason they were refused.
+struct Parsed {
+  cli::Request request = cli::Request::Run;
+  CaptureOptions options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string_view> arguments) {
+  Parsed parsed;
+  try {
+    parsed.request = parseCaptureArguments(arguments, parsed.options);
+  } catch (const cli::UsageError& error) {
+    parsed.error = error.what();
+  }
+  return parsed;
+}
+
+std::string shown(const std::vector<std::string_view>& arguments) {
+  std::string text;
+  for (std::string_view argument : arguments) text += (text.empty() ? "" : " ") + std::string(argument);
+  return text;
+}
 
 struct GoodArguments {
   std::vector<std::string_view> arguments;
@@ -38,6 +60,7 @@ struct GoodArguments {
   int lastFrame;
   std::string_view outputPath;
   bool markBlocks;
+  int threads = 1;
 };
 
 TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
@@ -45,6 +68,8 @@ TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
       {{"--frame", "7", "--png", "a.png"}, CaptureMode::Png, 7, 7, "a.png", false},
       {{"--png", "-", "--frame", "199", "--blocks"}, CaptureMode::Png, 199, 199, "-", true},
       {{"--png", "b.png", "--frames", "3-3"}, CaptureMode::Png, 3, 3, "b.png", false},
+      {{"--png=c.png", "--frame=30"}, CaptureMode::Png, 30, 30, "c.png", false},
+      {{"--png", "./-name.png", "--frame", "2", "--bl"}, CaptureMode::Png, 2, 2, "./-name.png", true},
       {{"--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false},
       {{"--frames", "0-199", "--gif", "a.gif", "--blocks"}, CaptureMode::Gif, 0, 199, "a.gif", true},
       {{"--frames", "10-20", "--raw", "-"}, CaptureMode::Raw, 10, 20, "-", false},
@@ -52,19 +77,27 @@ TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
       {{"--stats"}, CaptureMode::Stats, 0, 199, "", false},
       {{"--stats", "--frames", "0-0"}, CaptureMode::Stats, 0, 0, "", false},
       {{"--stats", "--frames", "007-050"}, CaptureMode::Stats, 7, 50, "", false},
-      {{"--help"}, CaptureMode::Help, 0, 199, "", false},
-      {{"--stats", "-h"}, CaptureMode::Help, 0, 199, "", false},
+      {{"--stats", "--threads", "64"}, CaptureMode::Stats, 0, 199, "", false, 64},
+      {{"--threads=1", "--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false, 1},
   };
   for (const GoodArguments& good : cases) {
-    const ParsedArguments parsed = parse(good.arguments);
-    const std::string shown = good.arguments.empty() ? "" : std::string(good.arguments[0]);
-    ASSERT_EQ(parsed.error, "") << shown;
-    EXPECT_EQ(parsed.options.mode, good.mode) << shown;
-    EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown;
-    EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown;
-    EXPECT_EQ(parsed.options.outputPath, good.outputPath) << shown;
-    EXPECT_EQ(parsed.options.markBlocks, good.markBlocks) << shown;
+    const Parsed parsed = parse(good.arguments);
+    ASSERT_EQ(parsed.error, "") << shown(good.arguments);
+    EXPECT_EQ(parsed.request, cli::Request::Run) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.mode, good.mode) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.outputPath, good.outputPath) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.markBlocks, good.markBlocks) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.threads, good.threads) << shown(good.arguments);
   }
+}
+
+TEST(CaptureArguments, HelpAndVersionComeBeforeTheChecksThatNeedEveryOption) {
+  EXPECT_EQ(parse({"--help"}).request, cli::Request::Help);
+  EXPECT_EQ(parse({"--stats", "-h"}).request, cli::Request::Help);
+  EXPECT_EQ(parse({"--png", "a.png", "--version"}).request, cli::Request::Version);
+  EXPECT_EQ(parse({"--vers"}).request, cli::Request::Version);
 }
 
 struct BadArguments {
@@ -78,21 +111,32 @@ TEST(CaptureArguments, RejectsBadArgumentsWithAReason) {
       {{"--blocks"}, "nothing to do"},
       {{"--frame", "3"}, "nothing to do"},
       {{"--verbose", "--stats"}, "unknown option '--verbose'"},
+      {{"--stats", "-x"}, "unknown option '-x'"},
+      {{"--fr", "3", "--stats"}, "option '--fr' is ambiguous: it could be --frame, --frames"},
+      {{"--stats=1"}, "--stats takes no value"},
+      {{"--help=me"}, "--help takes no value"},
       {{"--stats", "extra"}, "unexpected argument 'extra'"},
-      {{"--frame", "200", "--png", "a.png"}, "bad frame number '200'"},
-      {{"--frame", "-1", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--frame", "200", "--png", "a.png"}, "bad frame number '200': give a whole number from 0 to 199"},
+      {{"--frame", "-1", "--png", "a.png"}, "bad frame number '-1'"},
+      {{"--frame=-1", "--png", "a.png"}, "bad frame number '-1'"},
       {{"--frame", "1000", "--png", "a.png"}, "bad frame number '1000'"},
+      {{"--frame", "99999999999999999999", "--png", "a.png"}, "bad frame number '99999999999999999999'"},
       {{"--frame", "+5", "--png", "a.png"}, "bad frame number '+5'"},
+      {{"--frame", " 5", "--png", "a.png"}, "bad frame number ' 5'"},
+      {{"--frame", "5x", "--png", "a.png"}, "bad frame number '5x'"},
       {{"--frame", "", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--frame=", "--png", "a.png"}, "--frame needs a frame number"},
       {{"--png", "a.png", "--frame"}, "--frame needs a frame number"},
       {{"--frames", "5-3", "--gif", "a.gif"}, "the first frame comes after the last"},
       {{"--frames", "5", "--gif", "a.gif"}, "give it as A-B"},
       {{"--frames", "0-200", "--gif", "a.gif"}, "bad frame number '200'"},
-      {{"--frames", "-5", "--gif", "a.gif"}, "--frames needs a range"},
+      {{"--frames", "-5", "--gif", "a.gif"}, "bad range '-5'"},
+      {{"--frames", "5-", "--gif", "a.gif"}, "bad range '5-'"},
       {{"--frames", "1-2-3", "--gif", "a.gif"}, "bad frame number '2-3'"},
-      {{"--frame", "1", "--frames", "1-2", "--raw", "x"}, "the frames are given twice"},
+      {{"--frame", "1", "--frames", "1-2", "--raw", "x"}, "the frames are given twice (--frame and --frames)"},
       {{"--png"}, "--png needs a FILE"},
       {{"--gif", "--blocks"}, "--gif needs a FILE"},
+      {{"--gif", "-name.gif"}, "write a FILE beginning with '-' as ./-name"},
       {{"--raw", ""}, "--raw needs a FILE"},
       {{"--png", "a.png", "--gif", "a.gif"}, "one output at a time"},
       {{"--stats", "--raw", "x"}, "one output at a time"},
@@ -101,11 +145,14 @@ TEST(CaptureArguments, RejectsBadArgumentsWithAReason) {
       {{"--raw", "x", "--blocks"}, "--blocks marks pictures"},
       {{"--stats", "--blocks"}, "--blocks marks pictures"},
       {{"--gif", "a.gif", "--blocks", "--blocks"}, "--blocks is given twice"},
+      {{"--stats", "--threads", "0"}, "bad number of threads '0': give a whole number from 1 to 64"},
+      {{"--stats", "--threads", "65"}, "bad number of threads '65'"},
+      {{"--stats", "--threads", "2", "--threads", "3"}, "--threads is given twice"},
   };
   for (const BadArguments& bad : cases) {
-    const ParsedArguments parsed = parse(bad.arguments);
+    const Parsed parsed = parse(bad.arguments);
     EXPECT_NE(parsed.error.find(bad.errorPart), std::string::npos)
-        << "expected '" << bad.errorPart << "', got '" << parsed.error << "'";
+        << shown(bad.arguments) << ": expected '" << bad.errorPart << "', got '" << parsed.error << "'";
   }
 }
 

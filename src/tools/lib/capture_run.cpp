@@ -73,7 +73,6 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
       case CaptureMode::Raw:
         output.write(rendered.pixels);
         break;
-      case CaptureMode::Help:
       case CaptureMode::Stats:
         break;
     }
@@ -84,6 +83,10 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
 }  // namespace
 
 int runCapture(const CaptureOptions& options, std::FILE* errors) {
+  if (options.mode != CaptureMode::Stats && options.outputPath == "-" && standardOutputIsTerminal()) {
+    std::fprintf(errors, "orbitals-capture: standard output is a terminal; redirect it or give a FILE\n");
+    return kExitWriteFailed;
+  }
   OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
   if (!output.failed()) {
     if (options.mode == CaptureMode::Stats)
