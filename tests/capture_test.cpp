@@ -480,6 +480,51 @@ TEST_F(CaptureRun, ReportsAnUnwritablePathWithItsReason) {
   }
 }
 
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void writeText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(CaptureRun, OutputFileReplacesTheOldFileOnlyWhenClosed) {
+  const std::filesystem::path path = directory_ / "frame.png";
+  writeText(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  {
+    OutputFile abandoned(path.string());
+    abandoned.write(std::string_view("new"));
+  }
+  EXPECT_EQ(readFile(path), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(entriesOf(directory_), std::vector<std::string>{"frame.png"});
+
+  OutputFile finished(path.string());
+  finished.write(std::string_view("new"));
+  EXPECT_EQ(readFile(path), (Bytes{'o', 'l', 'd'})) << "replaced before the close";
+  ASSERT_TRUE(finished.close()) << finished.errorMessage();
+  EXPECT_EQ(readFile(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(entriesOf(directory_), std::vector<std::string>{"frame.png"});
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+}
+
+TEST_F(CaptureRun, OutputFileWritesThroughASymbolicLinkIntoItsFile) {
+  const std::filesystem::path target = directory_ / "target.gif";
+  writeText(target, "old");
+  std::filesystem::create_symlink(target, directory_ / "link.gif");
+  OutputFile output((directory_ / "link.gif").string());
+  output.write(std::string_view("new"));
+  ASSERT_TRUE(output.close()) << output.errorMessage();
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ / "link.gif"));
+  EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w'}));
+}
+
 TEST(OutputFile, DetectsAFailureThatOnlyShowsAtTheFlush) {
   OutputFile output("/dev/full");
   ASSERT_FALSE(output.failed());
