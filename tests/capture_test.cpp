@@ -215,6 +215,9 @@ struct DecodedPng {
   bool ok = false;
   int colourType = -1;
   int bitDepth = -1;
+  png_uint_32 pixelsPerUnitAcross = 0;
+  png_uint_32 pixelsPerUnitDown = 0;
+  int unit = -1;
   std::vector<Rgb8> palette;
   FramePixels pixels{};
 };
@@ -246,6 +249,7 @@ bool decodePngInto(const Bytes& bytes, DecodedPng& decoded, png_color* palette, 
     png_error(png, "wrong size");
   decoded.colourType = png_get_color_type(png, info);
   decoded.bitDepth = png_get_bit_depth(png, info);
+  png_get_pHYs(png, info, &decoded.pixelsPerUnitAcross, &decoded.pixelsPerUnitDown, &decoded.unit);
   png_colorp plte = nullptr;
   if (png_get_PLTE(png, info, &plte, &paletteSize) == 0) png_error(png, "no palette");
   std::memcpy(palette, plte, sizeof(png_color) * static_cast<std::size_t>(paletteSize));
@@ -281,6 +285,10 @@ TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
   const std::array<Rgb8, kPaletteSize> ramp = rampColours();
   EXPECT_EQ(decoded.palette, std::vector<Rgb8>(ramp.begin(), ramp.end()));
   EXPECT_EQ(decoded.pixels, captured.pixels[0]);
+  // Pixels 5 wide for 6 high, as on a 4:3 screen: 6 across for 5 down per unit.
+  EXPECT_EQ(decoded.pixelsPerUnitAcross, 6u);
+  EXPECT_EQ(decoded.pixelsPerUnitDown, 5u);
+  EXPECT_EQ(decoded.unit, PNG_RESOLUTION_UNKNOWN);
 }
 
 TEST(RampColours, AreTheRampInEightBitComponents) {
@@ -308,21 +316,64 @@ struct CloseGif {
   void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
-TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
+using GifFile = std::unique_ptr<GifFileType, CloseGif>;
+
+// The GIF read whole; a failure fails the test through an empty pointer.
+GifFile openGif(const Bytes& encoded) {
+  GifSource source{&encoded, 0};
+  int error = 0;
+  GifFile gif(DGifOpen(&source, readFromGifSource, &error));
+  EXPECT_TRUE(gif) << GifErrorString(error);
+  if (gif && DGifSlurp(gif.get()) != GIF_OK) {
+    ADD_FAILURE() << GifErrorString(gif->Error);
+    gif.reset();
+  }
+  return gif;
+}
+
+// The pictures a viewer shows, frame by frame: each image drawn over the one
+// before, its transparent pixels left out.
+std::vector<FramePixels> composedFrames(GifFileType* gif) {
+  std::vector<FramePixels> frames;
+  FramePixels canvas{};
+  for (int frame = 0; frame < gif->ImageCount; ++frame) {
+    const SavedImage& image = gif->SavedImages[frame];
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, frame, &control), GIF_OK);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "frame " << frame;
+    EXPECT_EQ(control.DelayTime, kGifFrameDelay) << "frame " << frame;
+    const GifImageDesc& place = image.ImageDesc;
+    for (int y = 0; y < place.Height; ++y) {
+      for (int x = 0; x < place.Width; ++x) {
+        const GifByteType index = image.RasterBits[y * place.Width + x];
+        if (index != control.TransparentColor) canvas[(place.Top + y) * kScreenWidth + place.Left + x] = index;
+      }
+    }
+    frames.push_back(canvas);
+  }
+  return frames;
+}
+
+TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   const CapturedFrames captured = capture(0, 2);
+  FramePixels counting;  // every index, so that no index is free for "unchanged"
+  FramePixels shifted;   // differs from `counting` in every pixel
+  for (int i = 0; i < kFrameBufferSize; ++i) {
+    counting[i] = static_cast<std::uint8_t>(i);
+    shifted[i] = static_cast<std::uint8_t>(i + 1);
+  }
+  const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
+                                           captured.pixels[2], counting, shifted};
   const std::array<Rgb8, kPaletteSize> ramp = rampColours();
   Bytes encoded;
   {
     GifWriter writer(ramp, appendTo(encoded));
-    for (const FramePixels& pixels : captured.pixels) writer.addFrame(pixels);
+    for (const FramePixels& pixels : frames) writer.addFrame(pixels);
     writer.finish();
   }
 
-  GifSource source{&encoded, 0};
-  int error = 0;
-  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
-  ASSERT_TRUE(gif) << GifErrorString(error);
-  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
+  const GifFile gif = openGif(encoded);
+  ASSERT_TRUE(gif);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
   ASSERT_NE(gif->SColorMap, nullptr);
@@ -331,17 +382,23 @@ TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
     const GifColorType colour = gif->SColorMap->Colors[index];
     EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), ramp[index]) << "entry " << index;
   }
-  ASSERT_EQ(gif->ImageCount, 3);
-  for (int frame = 0; frame < 3; ++frame) {
-    const SavedImage& image = gif->SavedImages[frame];
-    ASSERT_EQ(image.ImageDesc.Width, kScreenWidth);
-    ASSERT_EQ(image.ImageDesc.Height, kScreenHeight);
-    EXPECT_TRUE(std::equal(captured.pixels[frame].begin(), captured.pixels[frame].end(), image.RasterBits))
-        << "frame " << frame;
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(frames.size()));
+  const std::vector<FramePixels> composed = composedFrames(gif.get());
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) EXPECT_EQ(composed[frame], frames[frame]) << "frame " << frame;
+
+  auto area = [&](int frame) { return gif->SavedImages[frame].ImageDesc.Width * gif->SavedImages[frame].ImageDesc.Height; };
+  auto transparentIndex = [&](int frame) {
     GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, kGifFrameDelay);
-  }
+    DGifSavedExtensionToGCB(gif.get(), frame, &control);
+    return control.TransparentColor;
+  };
+  EXPECT_EQ(area(0), kFrameBufferSize);
+  EXPECT_EQ(transparentIndex(0), NO_TRANSPARENT_COLOR);
+  EXPECT_LT(area(1), kFrameBufferSize) << "only the picture area changes";
+  EXPECT_NE(transparentIndex(1), NO_TRANSPARENT_COLOR);
+  EXPECT_EQ(area(3), 1) << "an unchanged frame is one pixel";
+  EXPECT_EQ(transparentIndex(5), NO_TRANSPARENT_COLOR) << "every index is a changed pixel's";
+
   // The loop extension comes before the first frame: "NETSCAPE2.0", then sub-block 1, loop count 0.
   const SavedImage& first = gif->SavedImages[0];
   bool loops = false;
@@ -354,6 +411,8 @@ TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
       loops = true;
   }
   EXPECT_TRUE(loops);
+  // Pixel aspect (byte + 15) / 64: the nearest to 5 / 6, a 320 x 200 pixel on a 4:3 screen.
+  EXPECT_EQ(gif->AspectByte, 38);
 }
 
 TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
@@ -393,11 +452,8 @@ TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
     writer.addFrame(marked.pixels);
     writer.finish();
   }
-  GifSource source{&encoded, 0};
-  int error = 0;
-  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
+  const GifFile gif = openGif(encoded);
   ASSERT_TRUE(gif);
-  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
   ASSERT_EQ(gif->ImageCount, 1);
   ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
   for (std::size_t index = 0; index < marked.palette.size(); ++index) {
@@ -450,6 +506,31 @@ TEST_F(CaptureRun, PngOutputIsTheRequestedFrame) {
   const DecodedPng decoded = decodePng(readFile(options.outputPath));
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(decoded.pixels, renderDirectly(4, 4)[0]);
+}
+
+TEST_F(CaptureRun, GifOfTheAnimationShowsEveryFrameInItsColoursAndIsSmall) {
+  CaptureOptions options;
+  options.mode = CaptureMode::Gif;
+  options.outputPath = directory_ / "orbitals.gif";
+  ASSERT_EQ(runCapture(options, stderr), kExitDone);
+
+  const Bytes encoded = readFile(options.outputPath);
+  EXPECT_LE(encoded.size(), 2'500'000u);
+  const GifFile gif = openGif(encoded);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->ImageCount, kFrameCount);
+  const std::vector<FramePixels> composed = composedFrames(gif.get());
+  const std::vector<FramePixels> expected = renderDirectly(0, kFrameCount - 1);
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const ColorMapObject& colours = *gif->SColorMap;
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    for (int offset = 0; offset < kFrameBufferSize; ++offset) {
+      ASSERT_LT(composed[frame][offset], colours.ColorCount);
+      const GifColorType shown = colours.Colors[composed[frame][offset]];
+      ASSERT_EQ((Rgb8{shown.Red, shown.Green, shown.Blue}), ramp[expected[frame][offset]])
+          << "frame " << frame << ", pixel " << offset % kScreenWidth << ", " << offset / kScreenWidth;
+    }
+  }
 }
 
 struct UnwritablePath {

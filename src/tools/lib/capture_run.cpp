@@ -15,8 +15,10 @@
 
 namespace {
 
+// A PNG keeps the frame's own indices; a GIF gives each colour one index.
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
-  return options.markBlocks ? markedFrameImage(rendered.pixels, rendered.grid) : frameImage(rendered.pixels);
+  if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
+  return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
 
 template <typename T>
