@@ -87,7 +87,7 @@ const char kCaptureHelpText[] =
        orbitals-capture --gif FILE [--frame N | --frames A-B] [--blocks]
        orbitals-capture --raw FILE [--frame N | --frames A-B]
        orbitals-capture --stats [--frame N | --frames A-B]
-Options may come in any order; any option takes its value as --name VALUE or --name=VALUE.
+Options may come in any order; a value may also be joined on, as --frame=30.
 
 Renders frames of the Orbitals animation (frames 0 to 199, 320 x 200 pixels,
 256 palette colours) without a display.
