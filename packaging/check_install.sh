@@ -28,7 +28,8 @@ entry="$prefix/share/applications/orbitals.desktop"
 [ -f "$entry" ] || fail "desktop entry not installed"
 grep -qx 'Exec=orbitals' "$entry" || fail "the desktop entry does not start orbitals"
 grep -qx 'Icon=orbitals' "$entry" || fail "the desktop entry names no icon orbitals"
-grep -qx 'Terminal=false' "$entry" || fail "the desktop entry does not say Terminal=false"
+# Keys count in the window only while standard input is a terminal.
+grep -qx 'Terminal=true' "$entry" || fail "the desktop entry does not start the demo in a terminal"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" || fail "desktop-file-validate refuses the entry"
 fi
