@@ -85,6 +85,25 @@ case "$check" in
     grep -q "^old file: old$" "$out" || fail "the old file was changed"
     grep -q "^entries: anim.gif$" "$out" || fail "a partial file was left"
     ;;
+  terminated)
+    # SIGTERM while the GIF is being written: the old file stays, the temporary one goes.
+    # (Not SIGINT: a background job of a script starts with SIGINT ignored, which the tool keeps.)
+    dir="$(mktemp -d)"; trap 'rm -rf "$out" "$err" "$dir"' EXIT
+    echo old >"$dir/anim.gif"
+    "$tool" --gif "$dir/anim.gif" >"$out" 2>"$err" &
+    pid=$!
+    tries=0
+    until [ -n "$(find "$dir" -name '.anim.gif.*')" ]; do
+      tries=$((tries + 1)); [ "$tries" -lt 500 ] || fail "no temporary file appeared"
+      sleep 0.01
+    done
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 143 ] || fail "the terminated capture exited with $status, expected 143"
+    [ "$(cat "$dir/anim.gif")" = old ] || fail "the old file was changed"
+    [ "$(ls -A "$dir")" = anim.gif ] || fail "a partial file was left: $(ls -A "$dir")"
+    ;;
   *)
     fail "unknown check $check"
     ;;

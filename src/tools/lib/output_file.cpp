@@ -4,11 +4,37 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// The temporary file being written, which a signal that ends the program removes.
+char gTemporaryPath[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryPathSet = 0;
+
+void removeTemporaryFileAndEnd(int signal) {
+  if (gTemporaryPathSet != 0) ::unlink(gTemporaryPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void removeTemporaryFileOnSignals(const std::string& path) {
+  if (path.size() >= sizeof gTemporaryPath) return;
+  std::memcpy(gTemporaryPath, path.c_str(), path.size() + 1);
+  gTemporaryPathSet = 1;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // as nohup asked
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFileAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 // The permissions a new file gets from fopen: rw for everyone, less the umask.
 mode_t newFileMode() {
@@ -48,6 +74,7 @@ void OutputFile::open() {
     temporaryPath_.clear();
     return;
   }
+  removeTemporaryFileOnSignals(temporaryPath_);
   // The finished file has the permissions the old one had, or a new file's.
   if (::fchmod(descriptor, exists ? existing.st_mode & 07777 : newFileMode()) != 0 ||
       (stream_ = ::fdopen(descriptor, "wb")) == nullptr) {
@@ -65,6 +92,7 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
   temporaryPath_.clear();
+  gTemporaryPathSet = 0;
 }
 
 void OutputFile::noteFailure(std::string action, int errorNumber) {
@@ -95,10 +123,12 @@ bool OutputFile::close() {
   }
   stream_ = nullptr;
   if (!temporaryPath_.empty() && !failed()) {
-    if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0)
+    if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0) {
+      gTemporaryPathSet = 0;
       temporaryPath_.clear();
-    else
+    } else {
       noteFailure("cannot rename the finished file to", errno);
+    }
   }
   discard();
   return !failed();

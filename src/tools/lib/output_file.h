@@ -9,9 +9,10 @@
 // A file being written, or standard output for the path "-". A regular file
 // (or one not there yet) is written under a temporary name in its folder and
 // renamed into place by `close` only when everything was written, so a failure
-// leaves no partial file and keeps the file of that name as it was; a device or
-// pipe is written directly. The first failure is kept with its errno, and later
-// writes are dropped, so that the caller checks once, at close.
+// leaves no partial file and keeps the file of that name as it was (SIGINT,
+// SIGTERM and SIGHUP remove the temporary file before they end the program); a
+// device or pipe is written directly. The first failure is kept with its errno,
+// and later writes are dropped, so that the caller checks once, at close.
 class OutputFile {
  public:
   // Opens the file; check `failed` afterwards.
