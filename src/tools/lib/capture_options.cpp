@@ -95,10 +95,10 @@ Renders frames of the Orbitals animation (frames 0 to 199, 320 x 200 pixels,
 Outputs (exactly one):
   --png FILE     one frame as an indexed PNG whose palette is the colour ramp,
                  marked for showing on a 4:3 screen (pixels 5:6, pHYs)
-  --gif FILE     the frames as a looping animated GIF with the colour ramp as
-                 its palette, 4/100 s per frame; after the first frame each one
-                 stores only the rectangle that changed, with its unchanged
-                 pixels transparent
+  --gif FILE     the frames as a looping animated GIF, 4/100 s per frame, each
+                 colour of the ramp once in its palette, pixels 5:6 in its
+                 aspect byte; after the first frame each one stores only the
+                 rectangle that changed, with its unchanged pixels transparent
   --raw FILE     the frames' palette indices, 64000 bytes per frame (row by row,
                  320 bytes a row, top row first), frames one after the other
   --stats        one line per frame on standard output:
