@@ -49,7 +49,10 @@ Parsed parse(std::vector<std::string_view> arguments) {
 
 std::string shown(const std::vector<std::string_view>& arguments) {
   std::string text;
-  for (std::string_view argument : arguments) text += (text.empty() ? "" : " ") + std::string(argument);
+  for (std::string_view argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
   return text;
 }
 
