@@ -16,8 +16,10 @@
 
 namespace {
 
+// A PNG keeps the frame's own indices; a GIF gives each colour one index.
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
-  return options.markBlocks ? markedFrameImage(rendered.pixels, rendered.grid) : frameImage(rendered.pixels);
+  if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
+  return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
 
 std::string formatted(const char* format, auto... values) {
@@ -44,7 +46,7 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
                          *std::max_element(calls.begin(), calls.end()), kBlockCount,
                          share(*std::min_element(uniform.begin(), uniform.end())), share(median(uniform)),
                          share(*std::max_element(uniform.begin(), uniform.end()))));
-  const int rendered = options.lastFrame + 1;
+  const int rendered = options.lastFrame - options.firstFrame + 1;
   output.write(formatted("time: %.3f s rendering %d frames (%.2f ms per frame)\n", seconds, rendered,
                          1000.0 * seconds / rendered));
 }
@@ -66,7 +68,6 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
       case CaptureMode::Raw:
         output.write(rendered.pixels);
         break;
-      case CaptureMode::Help:
       case CaptureMode::Stats:
         break;
     }
@@ -77,6 +78,10 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
 }  // namespace
 
 int runCapture(const CaptureOptions& options, std::FILE* errors) {
+  if (options.mode != CaptureMode::Stats && options.outputPath == "-" && standardOutputIsTerminal()) {
+    std::fprintf(errors, "orbitals-capture: standard output is a terminal; redirect it or give a FILE\n");
+    return kExitWriteFailed;
+  }
   OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
   if (!output.failed()) {
     if (options.mode == CaptureMode::Stats)
