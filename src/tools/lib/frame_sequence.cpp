@@ -81,7 +81,6 @@ class ParallelFrames {
   ParallelFrames(FramePixelsRenderer render, int firstFrame, int lastFrame, int threads)
       : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame),
         batchCount_((lastFrame - firstFrame + kFramesPerBatch) / kFramesPerBatch), ring_(2 * threads) {
-    for (Slot& slot : ring_) slot.batch = std::make_unique<FrameBatch>();
     for (std::size_t k = 0; k < ring_.size(); ++k) ring_[k].nextBatch = static_cast<int>(k);
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
@@ -133,6 +132,8 @@ class ParallelFrames {
       changed_.wait(lock, [&] { return stopping_ || (slot.nextBatch == b && !slot.ready); });
       if (stopping_) return;
       lock.unlock();
+      // Each slot's pictures are cleared (the border stays 0) by the worker that first fills it.
+      if (!slot.batch) slot.batch = std::make_unique<FrameBatch>();
       FrameBatch& batch = *slot.batch;
       batch.first = firstFrame_ + b * kFramesPerBatch;
       batch.count = std::min(kFramesPerBatch, lastFrame_ - batch.first + 1);
