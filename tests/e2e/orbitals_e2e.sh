@@ -125,9 +125,9 @@ run() {
   [ "$status" = 124 ] && fail "the run did not end"
 }
 
-# One of the program's threads waits in a read of standard input (Linux x86-64: read is
-# system call 0, its first argument the descriptor).
-reading_input() { grep -qs '^0 0x0 ' /proc/"$pid"/task/*/syscall; }
+# The program waits for its input: in a read of standard input or in poll (Linux x86-64:
+# read is system call 0, its first argument the descriptor; poll is system call 7).
+reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 # ---- terminal runs in a tmux pane ----------------------------------------------------
