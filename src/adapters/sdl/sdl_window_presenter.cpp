@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -109,7 +110,10 @@ Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   // the last one, so the drawing is owed then.
   if (now < nextDraw_) return nextDraw_;
   draw();
-  nextDraw_ += framePeriod_;
+  // At the screen's pace, but a slow drawing (software rendering) leaves at least as long
+  // again to the program, whose thread it runs on.
+  const Clock::time_point drawn = Clock::now();
+  nextDraw_ = std::max(nextDraw_ + framePeriod_, drawn + (drawn - now));
   if (nextDraw_ <= now) nextDraw_ = now + framePeriod_;
   // Drawing may have read events from the window system: they are handled at once.
   SDL_PumpEvents();

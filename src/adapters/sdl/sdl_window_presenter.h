@@ -13,7 +13,8 @@ struct SDL_Window;
 
 // Shows the picture in a desktop window titled "Orbitals", stretched to the
 // 4:3 shape of a VGA monitor with square-edged pixels and dark bars where the
-// window's shape differs, redrawn at the display's refresh rate.
+// window's shape differs, redrawn at the display's refresh rate (less often when
+// drawing takes more than half the time: the program's thread draws it).
 //
 // show() opens the window; false when none can be opened. A window is tried
 // on the desktop that DISPLAY or WAYLAND_DISPLAY names, or with the video
