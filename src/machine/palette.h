@@ -3,7 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
-// One colour of the palette: three 6-bit components, 63 is full intensity.
+// One colour of a palette: three components, 6-bit in the display's palette (63 is full
+// intensity), 8-bit in a picture's (componentTo8Bit widens them).
 struct PaletteEntry {
   std::uint8_t r = 0;
   std::uint8_t g = 0;
