@@ -237,8 +237,6 @@ struct FallbackCase {
   FallbackPresenter::Showing expected;
 };
 
-void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
-
 using Showing = FallbackPresenter::Showing;
 const FallbackCase kFallbackCases[] = {
     {"WindowWhereOneOpens", "dummy", nullptr, true, Showing::window},

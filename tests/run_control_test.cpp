@@ -103,7 +103,12 @@ TEST_P(ErrorReportTest, WritesTheReportAndEndsWithStatusOneWithoutPromptWhenNotT
 INSTANTIATE_TEST_SUITE_P(EveryCode, ErrorReportTest,
                          testing::Values(ReportCase{RunError::kIllegalFunctionCall, "Illegal function call"},
                                          ReportCase{RunError::kOverflow, "Overflow"},
-                                         ReportCase{RunError::kDivisionByZero, "Division by zero"}));
+                                         ReportCase{RunError::kDivisionByZero, "Division by zero"}),
+                         [](const auto& info) {
+                           std::string name = info.param.message;
+                           std::erase(name, ' ');
+                           return name;
+                         });
 
 TEST(ErrorReport, PromptsForANewKeyWhenInputAndOutputAreTheConsole) {
   const ChildRun run = runInChild([] {

@@ -45,8 +45,6 @@ struct StopSignalCase {
   int signal;
 };
 
-void PrintTo(const StopSignalCase& c, std::ostream* out) { *out << c.name; }
-
 class RunLoopStopSignal : public RunLoopTest, public testing::WithParamInterface<StopSignalCase> {};
 
 TEST_P(RunLoopStopSignal, EndsTheRunWith128PlusTheSignal) {
