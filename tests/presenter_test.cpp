@@ -273,6 +273,6 @@ TEST_P(FallbackPresenterTest, ShowsWhereItCanAndGivesTheTerminalBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, FallbackPresenterTest, testing::ValuesIn(kFallbackCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

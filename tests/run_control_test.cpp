@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCode, ErrorReportTest,
                          testing::Values(ReportCase{RunError::kIllegalFunctionCall, "Illegal function call"},
                                          ReportCase{RunError::kOverflow, "Overflow"},
                                          ReportCase{RunError::kDivisionByZero, "Division by zero"}),
-                         [](const auto& info) {
-                           std::string name = info.param.message;
+                         [](const auto& testCase) {
+                           std::string name = testCase.param.message;
                            std::erase(name, ' ');
                            return name;
                          });
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCaughtSignal, SignalPipeTest,
                          testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
                                          SignalCase{"Hup", SIGHUP}, SignalCase{"Winch", SIGWINCH},
                                          SignalCase{"Tstp", SIGTSTP}, SignalCase{"Cont", SIGCONT}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SignalPipe, SignalsComeOutInTheOrderTheyCame) {
   SignalPipe signals;

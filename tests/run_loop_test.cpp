@@ -56,7 +56,7 @@ TEST_P(RunLoopStopSignal, EndsTheRunWith128PlusTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, RunLoopStopSignal,
                          testing::Values(StopSignalCase{"Int", SIGINT}, StopSignalCase{"Term", SIGTERM},
                                          StopSignalCase{"Hup", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(RunLoopTest, ResizedTerminalGoesOn) {
   raise(SIGWINCH);
