@@ -190,7 +190,8 @@ TEST_P(SignalPipeTest, SignalIsOnlyNotedAndWakesAPollOnThePipe) {
     raise(signal);
     pollfd readable{signals.descriptor(), POLLIN, 0};
     say(std::to_string(poll(&readable, 1, 5000)) + ",");
-    say(std::to_string(signals.take()) + "," + std::to_string(signals.take()));
+    const int first = signals.take();
+    say(std::to_string(first) + "," + std::to_string(signals.take()));
   });
   EXPECT_EQ(run.output, "0,1," + std::to_string(signal) + ",0");
   EXPECT_EQ(run.exitStatus, kBodyReturned);
