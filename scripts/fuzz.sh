@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets="${*:-terminal_keys window_keys}"
-scripts/install-deps.sh --test
+scripts/install-deps.sh fuzz
 out=build-fuzz
 CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITALS_WERROR=ON -DORBITALS_BUILD_FUZZERS=ON \
-  -DORBITALS_BUILD_TESTS=OFF -DORBITALS_BUILD_BENCHMARKS=OFF >/dev/null
+  -DBUILD_TESTING=OFF -DORBITALS_BUILD_BENCHMARKS=OFF >/dev/null
 failed=0
 for target in $targets; do
   cmake --build "$out" --target "${target}_fuzz" -j "$(nproc)" >/dev/null
