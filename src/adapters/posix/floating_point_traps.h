@@ -13,7 +13,7 @@
 // runs (the clock, the run's loop) is made inside a FloatingPointTrapsOff guard.
 
 // Default environment (64-bit significand, round to nearest even), all exceptions masked,
-// no exception flags pending. Used at the start of a thread and before the end of the run.
+// no exception flags pending. Used at the start of the run and before its end.
 void resetFloatingPointUnit();
 
 // resetFloatingPointUnit, then traps for invalid, division by zero and overflow on the
