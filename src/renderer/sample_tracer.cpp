@@ -15,6 +15,14 @@ inline Wide wide(float value) { return static_cast<Wide>(value); }
 
 inline std::int16_t wrap16(int value) { return static_cast<std::int16_t>(value); }
 
+// a.b, the products summed x, y, z in that order.
+inline Wide dot(const Vec3& a, const Vec3& b) { return wide(a.x) * b.x + wide(a.y) * b.y + wide(a.z) * b.z; }
+
+// The sphere tests' ((t t - V.x V.x) - V.y V.y) - V.z V.z, the squares subtracted one at a time.
+inline Wide discriminant(float t, const Vec3& V) {
+  return ((wide(t) * t - wide(V.x) * V.x) - wide(V.y) * V.y) - wide(V.z) * V.z;
+}
+
 }  // namespace
 
 std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* signatureCell) {
@@ -40,8 +48,8 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
       if (objects[i].isLight != 0 || i == previous) continue;
       const Vec3& c = objects[i].centre;
       Vec3 V{store(wide(c.x) - O.x), store(wide(c.y) - O.y), store(wide(c.z) - O.z)};
-      float t = store(wide(V.x) * D.x + wide(V.y) * D.y + wide(V.z) * D.z);
-      float disc = store(((wide(t) * t - wide(V.x) * V.x) - wide(V.y) * V.y) - wide(V.z) * V.z);
+      float t = store(dot(V, D));
+      float disc = store(discriminant(t, V));
       if (objects[i].negRadiusSq <= disc) {
         float root = store(wide(t) - std::sqrt(wide(disc) - objects[i].negRadiusSq));
         if (root < tMin && root > 0.0f) {
@@ -61,15 +69,13 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
     Vec3 N{store(wide(O.x) - hitCentre.x), store(wide(O.y) - hitCentre.y), store(wide(O.z) - hitCentre.z)};
 
     // Reflect.
-    float k = store(((wide(N.x) * D.x + wide(N.y) * D.y + wide(N.z) * D.z) /
-                     (wide(N.x) * N.x + wide(N.y) * N.y + wide(N.z) * N.z + 1.0L)) *
-                    2.0L);
+    float k = store((dot(N, D) / (dot(N, N) + 1.0L)) * 2.0L);
     D = {store(wide(D.x) - wide(k) * N.x), store(wide(D.y) - wide(k) * N.y), store(wide(D.z) - wide(k) * N.z)};
 
     // Light vector.
     const Vec3& light = objects[kLightSlot].centre;
     Vec3 L{store(wide(light.x) - O.x), store(wide(light.y) - O.y), store(wide(light.z) - O.z)};
-    float ls = store(1.0L / std::sqrt(wide(L.x) * L.x + wide(L.y) * L.y + wide(L.z) * L.z));
+    float ls = store(1.0L / std::sqrt(dot(L, L)));
     L = {store(wide(L.x) * ls), store(wide(L.y) * ls), store(wide(L.z) * ls)};
 
     // Shadow test, then shading.
@@ -78,8 +84,8 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
       if (objects[i].isLight != 0) continue;
       const Vec3& c = objects[i].centre;
       Vec3 W{store(wide(O.x) - c.x), store(wide(O.y) - c.y), store(wide(O.z) - c.z)};
-      float t = store(wide(L.x) * W.x + wide(L.y) * W.y + wide(L.z) * W.z);
-      float disc = store(((wide(t) * t - wide(W.x) * W.x) - wide(W.y) * W.y) - wide(W.z) * W.z);
+      float t = store(dot(L, W));
+      float disc = store(discriminant(t, W));
       if (objects[i].negRadiusSq <= disc && t < 0.0f) {
         shadowed = true;
         if (recording) signature = wrap16(signature * 32);
@@ -88,10 +94,10 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
 
     if (!shadowed) {
       if (recording) signature = wrap16(signature + 1);
-      float spec = store(wide(D.x) * L.x + wide(D.y) * L.y + wide(D.z) * L.z);
+      float spec = store(dot(D, L));
       spec = store(wide(spec) * spec * spec * spec);
-      float n = store(std::sqrt(wide(N.x) * N.x + wide(N.y) * N.y + wide(N.z) * N.z));
-      float g = store((wide(N.x) * L.x + wide(N.y) * L.y + wide(N.z) * L.z) / n + spec);
+      float n = store(std::sqrt(dot(N, N)));
+      float g = store(dot(N, L) / n + spec);
       std::int16_t w = static_cast<std::int16_t>(2 * (bounce + 1) * (bounce + 1));
       colour = store(wide(colour) + wide(g) / static_cast<float>(w));
       if (colour > 1.0f) colour = 1.0f;
