@@ -53,7 +53,7 @@ TEST(FloatRounding, RoundedToFloatEqualsTheStoreOnItsDomain) {
   EXPECT_EQ(roundedToFloat(-0.0), 0.0);
 }
 
-TEST(FloatRounding, RoundedToFloatIsWhatTheStoreIsAboveTheSubnormals) {
+TEST(FloatRounding, RoundedToFloatDiffersFromTheStoreBelowTheNormalRange) {
   // Below float's normal range the store keeps fewer bits than 24, so there
   // the helper differs: the tracer uses it only for values that cannot get
   // there, and the conversion for the one that can.
