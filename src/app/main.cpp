@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,8 @@
 #include "machine/console_keyboard.h"
 #include "machine/display.h"
 #include "app/fallback_presenter.h"
+#include "app/options.h"
+#include "adapters/posix/monotonic_pacing_clock.h"
 #include "adapters/posix/floating_point_traps.h"
 #include "machine/key_buffer.h"
 #include "adapters/posix/local_clock.h"
@@ -64,8 +67,13 @@ void keepStandardDescriptorsOpen() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
   keepStandardDescriptorsOpen();
+  const ParsedCommandLine commandLine = parseDemoCommandLine(argc, argv, std::cout, std::cerr);
+  if (!commandLine.options) {
+    std::cout.flush();
+    return std::cout ? commandLine.exitStatus : kRunErrorExitStatus;
+  }
   // Without a graphics card the window is drawn by Mesa's software rasterizer, whose
   // thread per core competes with the program's thread for the frame rate; one thread
   // draws the window's single picture easily. Set before any thread exists; a user's
@@ -100,7 +108,8 @@ int main() {
   static PosixRunControl runControl(state, waitForNewKey, finishRun);
   static RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, runControl);
   Keyboard& keyboard = state.inputIsConsole ? static_cast<Keyboard&>(consoleKeyboard) : redirectedKeyboard;
-  static AnimationDriver driver(display, keyboard, clock, runControl);
+  static MonotonicPacingClock pacingClock;
+  static AnimationDriver driver(display, keyboard, clock, runControl, pacingClock, commandLine.options->watch);
 
   // A library that ends the process itself (Xlib does when its connection to the X
   // server breaks) would run the destructors of the objects above while the program
