@@ -3,7 +3,7 @@
 # when any of them is missing.
 set -eu
 
-packages="cmake clang g++ make pkg-config libsdl2-dev libchafa-dev libpng-dev libgif-dev console-setup-linux"
+packages="cmake clang g++ make pkg-config libsdl2-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
 if [ "${1:-}" = "--test" ]; then
   packages="$packages libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime libx11-dev"
   # The sanitizer, fuzz and memcheck runs (scripts/sanitize.sh, fuzz.sh, memcheck.sh).
