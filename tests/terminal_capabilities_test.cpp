@@ -80,4 +80,27 @@ TEST(TerminalCapabilities, ATerminalThatCannotShowThePictureIsToldWhy) {
       << "COLORTERM vouches for the colours";
 }
 
+TEST(TerminalCapabilities, ColoursForIndexedTerminalsAreTheNearestOfTheirPalette) {
+  struct Case {
+    const char* term;
+    std::int32_t rgb;
+    int colour;
+  };
+  const Case cases[] = {
+      {"xterm-256color", 0xFFFBFF, 231},  // the rate's near white: the cube's white
+      {"xterm-256color", 0x000000, 16},   // black from the cube, not index 0
+      {"xterm-256color", 0x808080, 244},  // a grey of the grey ramp
+      {"xterm-256color", 0x0000AF, 19},
+      {"xterm", 0xFFFBFF, 7},
+      {"xterm", 0x102040, 0},
+      {"rxvt-unicode", 0xFFFBFF, 15},
+  };
+  for (const Case& c : cases) {
+    const TerminalDescription description = describeTerminal(environment(c.term));
+    ASSERT_TRUE(description.capabilities.has_value()) << description.problem;
+    EXPECT_EQ(description.capabilities->colourFor(c.rgb), c.colour) << c.term << " " << std::hex << c.rgb;
+  }
+  EXPECT_EQ(describeTerminal(environment("xterm", "truecolor")).capabilities->colourFor(0x123456), 0x123456);
+}
+
 }  // namespace

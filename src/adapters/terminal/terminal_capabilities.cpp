@@ -37,9 +37,39 @@ std::string filledIn(const std::string& capability, int first, int second = 0) {
   return text != nullptr ? text : "";
 }
 
+
+int red(std::int32_t rgb) { return rgb >> 16 & 0xFF; }
+int green(std::int32_t rgb) { return rgb >> 8 & 0xFF; }
+int blue(std::int32_t rgb) { return rgb & 0xFF; }
+
+// xterm's default colours for the indices 0 to 15.
+constexpr std::int32_t kSixteenColours[16] = {
+    0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
+    0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+};
+
+// Index 16 + 36 r + 6 g + b of the 6 x 6 x 6 cube, then 24 greys from 232 on.
+std::int32_t indexedColour256(int index) {
+  static constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index < 16) return kSixteenColours[index];
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int cube = index - 16;
+  return kCubeLevels[cube / 36] << 16 | kCubeLevels[cube / 6 % 6] << 8 | kCubeLevels[cube % 6];
+}
+
+int distance(std::int32_t a, std::int32_t b) {
+  const int dr = red(a) - red(b);
+  const int dg = green(a) - green(b);
+  const int db = blue(a) - blue(b);
+  return dr * dr + dg * dg + db * db;
+}
+
 std::string directColour(int selector, int rgb) {
-  return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(rgb >> 16 & 0xFF) + ';' +
-         std::to_string(rgb >> 8 & 0xFF) + ';' + std::to_string(rgb & 0xFF) + 'm';
+  return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(red(rgb)) + ';' + std::to_string(green(rgb)) +
+         ';' + std::to_string(blue(rgb)) + 'm';
 }
 
 TerminalDescription cannotShow(const std::string& problem) { return {std::nullopt, problem}; }
@@ -73,6 +103,23 @@ std::string TerminalCapabilities::foreground(int colour) const {
 std::string TerminalCapabilities::background(int colour) const {
   if (colours == TerminalColours::kDirect) return directColour(48, colour);
   return indexedBackground.at(static_cast<std::size_t>(colour));
+}
+
+int TerminalCapabilities::colourFor(std::int32_t rgb) const {
+  int first = 0;
+  int count = 8;
+  if (colours == TerminalColours::kDirect) return rgb;
+  if (colours == TerminalColours::kIndexed256) {
+    first = 16;
+    count = 256;
+  } else if (colours == TerminalColours::kIndexed16) {
+    count = 16;
+  }
+  int nearest = first;
+  for (int index = first; index < count; ++index) {
+    if (distance(indexedColour256(index), rgb) < distance(indexedColour256(nearest), rgb)) nearest = index;
+  }
+  return nearest;
 }
 
 TerminalDescription describeTerminal(const TerminalEnvironment& environment) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct TerminalCapabilities {
   // SGR for a foreground or background colour: 0xRRGGBB with direct colours, an index otherwise.
   std::string foreground(int colour) const;
   std::string background(int colour) const;
+  // The colour as foreground() and background() take it for 0xRRGGBB: itself with direct
+  // colours, else the index of the nearest colour of xterm's usual palette (in 256 colours
+  // one of the 240 above the first 16, which users often change).
+  int colourFor(std::int32_t rgb) const;
 };
 
 // The terminal's capabilities, or why it cannot show the picture: a sentence for the user.
