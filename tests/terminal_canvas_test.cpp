@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -80,6 +84,40 @@ TEST(TerminalCanvas, ANewSizeGivesCellsOfThatSize) {
   ASSERT_EQ(large.cells.size(), 64u * 24u);
   EXPECT_EQ(large.cells[0].background, 0x000000);
   EXPECT_EQ(large.cells[63].background, 0xFFFFFF);
+}
+
+// The environment of a terminal that chafa knows to show sixels, for as long as it lives.
+class SixelTerminalEnvironment {
+ public:
+  SixelTerminalEnvironment() {
+    if (const char* program = std::getenv("TERM_PROGRAM")) saved_ = program;
+    setenv("TERM_PROGRAM", "WezTerm", 1);
+  }
+  ~SixelTerminalEnvironment() {
+    if (saved_) {
+      setenv("TERM_PROGRAM", saved_->c_str(), 1);
+    } else {
+      unsetenv("TERM_PROGRAM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(SixelImage, IsOneDeviceControlStringOfThePictureScaledToItsCells) {
+  const SixelTerminalEnvironment environment;
+  SixelImage image;
+  const auto argb = twoHalves(0x0000FF, 0xFFFBFF);
+  const std::string small = image.draw(argb.data(), 20, 6, 8, 16);
+  const std::string large = image.draw(argb.data(), 40, 12, 8, 16);
+  for (const std::string& text : {small, large}) {
+    ASSERT_GE(text.size(), 4u);
+    EXPECT_EQ(text.substr(0, 2), "\x1bP");
+    EXPECT_EQ(text.substr(text.size() - 2), "\x1b\\");
+  }
+  // Sixels are six pixel rows a band: 6 cells of 16 rows are 16 bands, 12 cells 32.
+  EXPECT_EQ(std::count(small.begin(), small.end(), '-'), std::count(large.begin(), large.end(), '-') / 2);
 }
 
 }  // namespace

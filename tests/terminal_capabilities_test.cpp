@@ -55,9 +55,9 @@ TEST(TerminalCapabilities, TheSymbolsAreThoseTheTerminalAndTheLocaleCanShow) {
   EXPECT_EQ(describeTerminal(environment("linux", "", true)).capabilities->symbols, TerminalSymbols::kHalfBlocks);
   EXPECT_EQ(describeTerminal(environment("linux", "", false)).capabilities->symbols, TerminalSymbols::kSpaces);
 
-  TerminalEnvironment kitty = environment("xterm-256color");
-  kitty.pixels = TerminalPixels::kKitty;
-  EXPECT_EQ(describeTerminal(kitty).capabilities->pixels, TerminalPixels::kKitty);
+  TerminalEnvironment sixels = environment("xterm-256color");
+  sixels.pixels = TerminalPixels::kSixel;
+  EXPECT_EQ(describeTerminal(sixels).capabilities->pixels, TerminalPixels::kSixel);
 }
 
 TEST(TerminalCapabilities, ATerminalThatCannotShowThePictureIsToldWhy) {

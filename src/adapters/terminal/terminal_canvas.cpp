@@ -2,6 +2,8 @@
 
 #include <chafa.h>
 
+#include <algorithm>
+
 #include "machine/frame_buffer.h"
 
 namespace {
@@ -28,7 +30,19 @@ ChafaSymbolTags symbolsFor(TerminalSymbols symbols) {
   return CHAFA_SYMBOL_TAG_SPACE;
 }
 
+// The picture as chafa reads it: r, g, b bytes.
+void toRgb(const std::uint32_t* argb, std::vector<std::uint8_t>& rgb) {
+  rgb.resize(static_cast<std::size_t>(kFrameBufferSize) * 3);
+  for (int i = 0; i < kFrameBufferSize; ++i) {
+    rgb[3 * i] = static_cast<std::uint8_t>(argb[i] >> 16);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(argb[i]);
+  }
+}
+
 }  // namespace
+
+extern char** environ;
 
 void TerminalCanvas::CanvasRelease::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
 
@@ -55,12 +69,7 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
     height_ = picture.height;
   }
 
-  rgb_.resize(static_cast<std::size_t>(kFrameBufferSize) * 3);
-  for (int i = 0; i < kFrameBufferSize; ++i) {
-    rgb_[3 * i] = static_cast<std::uint8_t>(argb[i] >> 16);
-    rgb_[3 * i + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
-    rgb_[3 * i + 2] = static_cast<std::uint8_t>(argb[i]);
-  }
+  toRgb(argb, rgb_);
   chafa_canvas_draw_all_pixels(canvas_.get(), CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth, kScreenHeight,
                                kScreenWidth * 3);
   picture.cells.resize(static_cast<std::size_t>(picture.width) * picture.height);
@@ -79,4 +88,32 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
       cell.background = background;
     }
   }
+}
+
+void SixelImage::Release::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+void SixelImage::Release::operator()(ChafaTermInfo* termInfo) const { chafa_term_info_unref(termInfo); }
+
+SixelImage::SixelImage() : termInfo_(chafa_term_db_detect(chafa_term_db_get_default(), environ)) {}
+
+SixelImage::~SixelImage() = default;
+
+std::string SixelImage::draw(const std::uint32_t* argb, int width, int height, int cellWidth, int cellHeight) {
+  const int geometry[4] = {width, height, cellWidth, cellHeight};
+  if (canvas_ == nullptr || !std::equal(geometry, geometry + 4, geometry_)) {
+    chafa_set_n_threads(1);
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, width, height);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SIXELS);
+    canvas_.reset(chafa_canvas_new(config));
+    chafa_canvas_config_unref(config);
+    std::copy(geometry, geometry + 4, geometry_);
+  }
+  toRgb(argb, rgb_);
+  chafa_canvas_draw_all_pixels(canvas_.get(), CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth, kScreenHeight,
+                               kScreenWidth * 3);
+  GString* printed = chafa_canvas_print(canvas_.get(), termInfo_.get());
+  std::string image(printed->str, printed->len);
+  g_string_free(printed, TRUE);
+  return image;
 }

@@ -82,11 +82,7 @@ TerminalEnvironment environmentOfThisProcess() {
   environment.colourTerm = environmentVariable("COLORTERM");
   environment.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   ChafaTermInfo* detected = chafa_term_db_detect(chafa_term_db_get_default(), environ);
-  if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) {
-    environment.pixels = TerminalPixels::kKitty;
-  } else if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_SIXELS)) {
-    environment.pixels = TerminalPixels::kSixel;
-  }
+  if (chafa_term_info_have_seq(detected, CHAFA_TERM_SEQ_BEGIN_SIXELS)) environment.pixels = TerminalPixels::kSixel;
   chafa_term_info_unref(detected);
   return environment;
 }

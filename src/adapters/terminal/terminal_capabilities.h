@@ -11,8 +11,9 @@ enum class TerminalColours { kDirect, kIndexed256, kIndexed16, kIndexed8 };
 // the PC character set alone (the Linux console's fonts); or only blanks on coloured
 // backgrounds, for a locale whose character set has no block symbols.
 enum class TerminalSymbols { kBlocksAndQuadrants, kHalfBlocks, kSpaces };
-// A way of showing true pixels, when the terminal has one.
-enum class TerminalPixels { kNone, kSixel, kKitty };
+// A way of showing true pixels, when the terminal has one. (Kitty's protocol is left out:
+// sent anew at every redraw, its images would pile up in the terminal.)
+enum class TerminalPixels { kNone, kSixel };
 
 // What the program is told about the terminal around it.
 struct TerminalEnvironment {
@@ -23,7 +24,8 @@ struct TerminalEnvironment {
 };
 
 // This process's TERM and COLORTERM, the character set of its locale (as set by
-// setlocale(LC_CTYPE, "")), and the pixel protocol chafa recognises from the environment.
+// setlocale(LC_CTYPE, "")), and whether chafa recognises a terminal with sixels from the
+// environment.
 TerminalEnvironment environmentOfThisProcess();
 
 // The control sequences and abilities of one terminal, from its terminfo description.
