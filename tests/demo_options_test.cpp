@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <sstream>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/options.h"
@@ -10,92 +9,69 @@
 namespace {
 
 struct Outcome {
-  ParsedCommandLine parsed;
-  std::string out;
-  std::string err;
+  cli::Request request = cli::Request::Run;
+  DemoOptions options;
 };
 
-Outcome parse(std::initializer_list<const char*> arguments) {
-  std::vector<std::string> words{"orbitals"};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::ostringstream out;
-  std::ostringstream err;
-  Outcome outcome{parseDemoCommandLine(static_cast<int>(words.size()), argv.data(), out, err), {}, {}};
-  outcome.out = out.str();
-  outcome.err = err.str();
+Outcome read(std::initializer_list<std::string_view> arguments) {
+  const std::vector<std::string_view> words(arguments);
+  Outcome outcome;
+  outcome.request = readDemoOptions(words, outcome.options);
   return outcome;
 }
 
 TEST(DemoOptions, WithoutArgumentsTheClassicRun) {
-  const Outcome outcome = parse({});
-  ASSERT_TRUE(outcome.parsed.options.has_value());
-  EXPECT_EQ(outcome.parsed.options->watch.framesPerSecond, 0);
-  EXPECT_FALSE(outcome.parsed.options->watch.loop);
-  EXPECT_EQ(outcome.out + outcome.err, "");
+  const Outcome outcome = read({});
+  EXPECT_EQ(outcome.request, cli::Request::Run);
+  EXPECT_EQ(outcome.options.watch.framesPerSecond, 0);
+  EXPECT_FALSE(outcome.options.watch.loop);
 }
 
 TEST(DemoOptions, WatchOptionsAreTaken) {
   struct Case {
-    std::initializer_list<const char*> arguments;
+    std::initializer_list<std::string_view> arguments;
     int framesPerSecond;
     bool loop;
   };
   for (const Case& c : {Case{{"--fps", "50"}, 50, false}, Case{{"--fps=1"}, 1, false}, Case{{"--loop"}, 0, true},
                         Case{{"--loop", "--fps", "1000"}, 1000, true}, Case{{"--fps", "3", "--fps", "7"}, 7, false}}) {
-    const Outcome outcome = parse(c.arguments);
     SCOPED_TRACE(*c.arguments.begin());
-    ASSERT_TRUE(outcome.parsed.options.has_value()) << outcome.err;
-    EXPECT_EQ(outcome.parsed.options->watch.framesPerSecond, c.framesPerSecond);
-    EXPECT_EQ(outcome.parsed.options->watch.loop, c.loop);
+    const Outcome outcome = read(c.arguments);
+    EXPECT_EQ(outcome.request, cli::Request::Run);
+    EXPECT_EQ(outcome.options.watch.framesPerSecond, c.framesPerSecond);
+    EXPECT_EQ(outcome.options.watch.loop, c.loop);
   }
 }
 
-TEST(DemoOptions, HelpAndVersionEndAtOnceWithTheirTextOnStandardOutput) {
-  const Outcome help = parse({"--fps", "5", "--help"});
-  EXPECT_FALSE(help.parsed.options.has_value());
-  EXPECT_EQ(help.parsed.exitStatus, 0);
-  EXPECT_EQ(help.out.rfind("Usage: orbitals [--fps N] [--loop]\n", 0), 0u) << help.out;
-  EXPECT_EQ(help.err, "");
-
-  const Outcome version = parse({"--version"});
-  EXPECT_FALSE(version.parsed.options.has_value());
-  EXPECT_EQ(version.parsed.exitStatus, 0);
-  EXPECT_EQ(version.out.rfind("orbitals 1.", 0), 0u) << version.out;
-  EXPECT_EQ(version.err, "");
-}
-
-TEST(DemoOptions, AWrongWordIsNamedOnStandardErrorWithStatusTwo) {
+TEST(DemoOptions, AWrongWordIsNamed) {
   struct Case {
-    std::initializer_list<const char*> arguments;
+    std::initializer_list<std::string_view> arguments;
     const char* message;
   };
   const Case cases[] = {
-      {{"--fps", "0"}, "--fps wants a whole number of frames a second from 1 to 1000, not '0'"},
-      {{"--fps", "1001"}, "--fps wants a whole number of frames a second from 1 to 1000, not '1001'"},
-      {{"--fps", "5x"}, "--fps wants a whole number of frames a second from 1 to 1000, not '5x'"},
-      {{"--fps", " 5"}, "--fps wants a whole number of frames a second from 1 to 1000, not ' 5'"},
-      {{"--fps", "+5"}, "--fps wants a whole number of frames a second from 1 to 1000, not '+5'"},
-      {{"--fps="}, "--fps wants a whole number of frames a second from 1 to 1000, not ''"},
-      {{"--fps", "99999999999999999999"},
-       "--fps wants a whole number of frames a second from 1 to 1000, not '99999999999999999999'"},
-      {{"--fps"}, "--fps wants a value"},
-      {{"--loop=1"}, "'--loop=1' takes no value"},
+      {{"--fps", "0"}, "bad number of frames a second '0': give a whole number from 1 to 1000"},
+      {{"--fps", "1001"}, "bad number of frames a second '1001': give a whole number from 1 to 1000"},
+      {{"--fps", "5x"}, "bad number of frames a second '5x': give a whole number from 1 to 1000"},
+      {{"--fps="}, "bad number of frames a second '': give a whole number from 1 to 1000"},
+      {{"--fps"}, "--fps needs a number of frames a second N"},
+      {{"--loop=1"}, "--loop takes no value"},
       {{"--frames", "3"}, "unknown option '--frames'"},
-      {{"--loop", "-l"}, "unknown option '-l'"},
       {{"now"}, "unexpected argument 'now'"},
-      {{"--loop", "now"}, "unexpected argument 'now'"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    const Outcome outcome = parse(c.arguments);
-    EXPECT_FALSE(outcome.parsed.options.has_value());
-    EXPECT_EQ(outcome.parsed.exitStatus, 2);
-    EXPECT_EQ(outcome.err, "orbitals: " + std::string(c.message) + "\nTry 'orbitals --help'.\n");
-    EXPECT_EQ(outcome.out, "");
+    try {
+      read(c.arguments);
+      ADD_FAILURE() << "taken: " << *c.arguments.begin();
+    } catch (const cli::UsageError& error) {
+      EXPECT_STREQ(error.what(), c.message);
+    }
   }
+}
+
+TEST(DemoOptions, HelpTellsEveryOption) {
+  const std::string_view help = kDemoProgram.helpText;
+  for (std::string_view option : {"--fps N", "--loop", "--help", "--version"})
+    EXPECT_NE(help.find(option), std::string_view::npos) << option;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
+#include <optional>
+#include <string_view>
+#include <vector>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -68,12 +70,14 @@ void keepStandardDescriptorsOpen() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // Before the descriptors are made safe for the run: --help to a closed output fails as
+  // with the other programs.
+  DemoOptions options;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (const std::optional<int> status =
+          cli::handleCommandLine(kDemoProgram, [&] { return readDemoOptions(arguments, options); }))
+    return *status;
   keepStandardDescriptorsOpen();
-  const ParsedCommandLine commandLine = parseDemoCommandLine(argc, argv, std::cout, std::cerr);
-  if (!commandLine.options) {
-    std::cout.flush();
-    return std::cout ? commandLine.exitStatus : kRunErrorExitStatus;
-  }
   // Without a graphics card the window is drawn by Mesa's software rasterizer, whose
   // thread per core competes with the program's thread for the frame rate; one thread
   // draws the window's single picture easily. Set before any thread exists; a user's
@@ -109,7 +113,7 @@ int main(int argc, char* argv[]) {
   static RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, runControl);
   Keyboard& keyboard = state.inputIsConsole ? static_cast<Keyboard&>(consoleKeyboard) : redirectedKeyboard;
   static MonotonicPacingClock pacingClock;
-  static AnimationDriver driver(display, keyboard, clock, runControl, pacingClock, commandLine.options->watch);
+  static AnimationDriver driver(display, keyboard, clock, runControl, pacingClock, options.watch);
 
   // A library that ends the process itself (Xlib does when its connection to the X
   // server breaks) would run the destructors of the objects above while the program

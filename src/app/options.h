@@ -1,8 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <ostream>
+#include <span>
+#include <string_view>
 
+#include "cli/command_line.h"
 #include "renderer/animation_driver.h"
 
 // What the command line asks of the demo. With no arguments: the classic run, as
@@ -11,12 +12,9 @@ struct DemoOptions {
   WatchMode watch;
 };
 
-// The outcome of reading the command line: options to run with, or the exit status of
-// a run that ends right here (--help and --version: 0 after their text on `out`; a
-// wrong option or value: 2 after a message naming it on `err`).
-struct ParsedCommandLine {
-  std::optional<DemoOptions> options;
-  int exitStatus = 0;
-};
+// The demo's name and --help text.
+extern const cli::Program kDemoProgram;
 
-ParsedCommandLine parseDemoCommandLine(int argc, char* argv[], std::ostream& out, std::ostream& err);
+// Reads the arguments after the program's name into `options` (see cli::parseArguments):
+// says when --help or --version was asked for; throws cli::UsageError for a wrong one.
+cli::Request readDemoOptions(std::span<const std::string_view> arguments, DemoOptions& options);
