@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <string>
 
 #include "machine/null_presenter.h"
+#include "support/string_output.h"
 #include "renderer/animation_driver.h"
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"
@@ -22,6 +22,7 @@ class ThrowingRunControl : public RunControl {
  public:
   [[noreturn]] void endRun() override { throw RunEnded{0}; }
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation) override { throw RunErrorRaised{code}; }
+  ErrorLocation locationOf(const void*) const override { return {}; }
 };
 
 // Keys arrive after given numbers of polls; the wait takes whatever comes next.
@@ -57,25 +58,14 @@ class FailingPresenter : public Presenter {
  public:
   bool show(const FrameBuffer&, const Palette&) override { return false; }
   void restore() override {}
+  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
 };
 
-// Runs the driver to its end with standard output redirected into a pipe.
+// Runs the driver to its end with standard output redirected.
 struct RedirectedRun {
-  explicit RedirectedRun(int keyAtPoll, std::deque<float> readings) : keyboard(keyAtPoll), clock(std::move(readings)) {
-    EXPECT_EQ(pipe(fds), 0);
-  }
-  ~RedirectedRun() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  std::string output() {
-    char buffer[256];
-    close(fds[1]);
-    fds[1] = -1;
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  }
-  int fds[2] = {-1, -1};
+  explicit RedirectedRun(int keyAtPoll, std::deque<float> readings) : keyboard(keyAtPoll), clock(std::move(readings)) {}
+  std::string output() const { return standardOutput.text; }
+  StringOutput standardOutput;
   NullPresenter presenter;
   ScriptedKeyboard keyboard;
   SteppingClock clock;
@@ -84,7 +74,7 @@ struct RedirectedRun {
 
 TEST(AnimationDriver, ACompleteRunDividesTwoHundredFramesByTheElapsedTime) {
   RedirectedRun run(-1, {100.0f, 111.0f});
-  Display display(run.presenter, false, run.fds[1]);
+  Display display(run.presenter, false, run.standardOutput);
   AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   EXPECT_EQ(driver.frame(), 200);
@@ -101,7 +91,7 @@ TEST(AnimationDriver, AKeyStopsTheLoopAfterTheFrameBeingDrawn) {
   };
   for (Case c : {Case{0, 0, " 0 \r\n"}, Case{3, 3, " 1.5 \r\n"}}) {
     RedirectedRun run(c.keyAtPoll, {10.0f, 12.0f});
-    Display display(run.presenter, false, run.fds[1]);
+    Display display(run.presenter, false, run.standardOutput);
     AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
     EXPECT_THROW(driver.run(), RunEnded);
     EXPECT_EQ(driver.frame(), c.lastFrame);
@@ -112,7 +102,7 @@ TEST(AnimationDriver, AKeyStopsTheLoopAfterTheFrameBeingDrawn) {
 
 TEST(AnimationDriver, TheRampIsLoadedAndTheBorderStaysBlack) {
   RedirectedRun run(5, {1.0f, 2.0f});
-  Display display(run.presenter, false, run.fds[1]);
+  Display display(run.presenter, false, run.standardOutput);
   AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   auto ramp = buildColourRamp();
@@ -132,7 +122,8 @@ TEST(AnimationDriver, TheRateIsDrawnNearWhiteInTheTopTextRowOnly) {
   ScriptedKeyboard keyboard(0);
   SteppingClock clock({0.0f, 8.0f});
   ThrowingRunControl runControl;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   AnimationDriver driver(display, keyboard, clock, runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   int glyphPixels = 0;
@@ -157,7 +148,8 @@ TEST(AnimationDriver, AScreenThatCannotShowEndsTheRunWithIllegalFunctionCall) {
   ScriptedKeyboard keyboard;
   SteppingClock clock({});
   ThrowingRunControl runControl;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   AnimationDriver driver(display, keyboard, clock, runControl);
   try {
     driver.run();

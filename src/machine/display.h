@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "machine/byte_output.h"
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
 #include "machine/presenter.h"
@@ -30,8 +31,8 @@ struct TextCursor {
 class Display {
  public:
   // presenter shows the picture; outputIsConsole: standard output is the console,
-  // otherwise text goes to outputFd as bytes instead of onto the screen.
-  Display(Presenter& presenter, bool outputIsConsole, int outputFd = 1);
+  // otherwise text goes to `output` as bytes instead of onto the screen.
+  Display(Presenter& presenter, bool outputIsConsole, ByteOutput& output);
 
   bool enterGraphicsMode();
   void setPaletteWriteIndex(std::uint8_t index);
@@ -65,11 +66,10 @@ class Display {
   void nextRow();
   void scrollTextWindow();
   static int cellIndex(int row, int column) { return (row - 1) * kTextColumns + column - 1; }
-  void writeOutput(std::string_view bytes);
 
   Presenter& presenter_;
   bool outputIsConsole_;
-  int outputFd_;
+  ByteOutput& output_;
   FrameBuffer frameBuffer_;
   Palette palette_;
   TextCursor cursor_;

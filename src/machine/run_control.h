@@ -22,4 +22,6 @@ class RunControl {
   [[noreturn]] virtual void endRun() = 0;
   // The end with a run-time error report.
   [[noreturn]] virtual void raiseRunError(RunError code, ErrorLocation location) = 0;
+  // The location a report gives for an instruction of the program at `codeAddress`.
+  virtual ErrorLocation locationOf(const void* codeAddress) const = 0;
 };

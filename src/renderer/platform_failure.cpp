@@ -1,7 +1,5 @@
 #include "renderer/platform_failure.h"
 
-#include "adapters/posix/floating_point_traps.h"
-
 void failPlatformOperation(RunControl& runControl) {
-  runControl.raiseRunError(RunError::kIllegalFunctionCall, locationOfAddress(__builtin_return_address(0)));
+  runControl.raiseRunError(RunError::kIllegalFunctionCall, runControl.locationOf(__builtin_return_address(0)));
 }
