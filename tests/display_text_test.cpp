@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "machine/display.h"
 #include "machine/null_presenter.h"
+#include "support/string_output.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ class DisplayTextTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
 
   NullPresenter presenter;
-  Display display{presenter, true};
+  StringOutput output;
+  Display display{presenter, true, output};
 };
 
 TEST_F(DisplayTextTest, EachDrawnCharacterIsKnownWithItsColourInItsCell) {
@@ -101,21 +102,16 @@ TEST_F(DisplayTextTest, ConsoleTextGoesDownByLineFeedsBackByReturnsAndWrapsAfter
 }
 
 TEST(DisplayTextRedirectedTest, TextForAnOutputThatIsNotTheConsoleIsNotOnTheScreenButConsoleTextIs) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
   NullPresenter presenter;
-  Display display(presenter, false, fds[1]);
+  StringOutput output;
+  Display display(presenter, false, output);
   ASSERT_TRUE(display.enterGraphicsMode());
 
   display.writeText(" 7 ");
   display.endLine();
   display.writeConsoleText("\r\nOverflow");
 
-  close(fds[1]);
-  char bytes[16];
-  const ssize_t got = read(fds[0], bytes, sizeof bytes);
-  close(fds[0]);
-  EXPECT_EQ(std::string(bytes, got > 0 ? static_cast<std::size_t>(got) : 0), " 7 \r\n");
+  EXPECT_EQ(output.text, " 7 \r\n");
   EXPECT_EQ(textRow(display, 1), padded(""));
   EXPECT_EQ(textRow(display, 2), padded("Overflow"));
 }

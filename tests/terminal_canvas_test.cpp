@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <optional>
 #include <string>
 #include <set>
 #include <vector>
 
 #include "adapters/terminal/terminal_canvas.h"
 #include "machine/frame_buffer.h"
+#include "support/scoped_variable.h"
 
 namespace {
 
@@ -86,27 +85,8 @@ TEST(TerminalCanvas, ANewSizeGivesCellsOfThatSize) {
   EXPECT_EQ(large.cells[63].background, 0xFFFFFF);
 }
 
-// The environment of a terminal that chafa knows to show sixels, for as long as it lives.
-class SixelTerminalEnvironment {
- public:
-  SixelTerminalEnvironment() {
-    if (const char* program = std::getenv("TERM_PROGRAM")) saved_ = program;
-    setenv("TERM_PROGRAM", "WezTerm", 1);
-  }
-  ~SixelTerminalEnvironment() {
-    if (saved_) {
-      setenv("TERM_PROGRAM", saved_->c_str(), 1);
-    } else {
-      unsetenv("TERM_PROGRAM");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
-
 TEST(SixelImage, IsOneDeviceControlStringOfThePictureScaledToItsCells) {
-  const SixelTerminalEnvironment environment;
+  const ScopedVariable sixelTerminal("TERM_PROGRAM", "WezTerm");  // a terminal chafa knows to show sixels
   SixelImage image;
   const auto argb = twoHalves(0x0000FF, 0xFFFBFF);
   const std::string small = image.draw(argb.data(), 20, 6, 8, 16);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -8,19 +7,13 @@
 #include "machine/null_presenter.h"
 #include "renderer/animation_driver.h"
 #include "renderer/frame_rate_report.h"
+#include "support/fake_run_control.h"
+#include "support/string_output.h"
 
 namespace {
 
 using std::chrono::milliseconds;
 using Duration = PacingClock::Duration;
-
-struct RunEnded {};
-
-class ThrowingRunControl final : public RunControl {
- public:
-  [[noreturn]] void endRun() override { throw RunEnded{}; }
-  [[noreturn]] void raiseRunError(RunError, ErrorLocation) override { throw RunEnded{}; }
-};
 
 // One time line for both clocks: waits move it to their deadline, and the time of day
 // moves with it, so the printed rate shows the pace.
@@ -62,29 +55,24 @@ class ScriptedKeyboard final : public Keyboard {
   Duration jump_;
 };
 
-// A run to its end with the rate written into a pipe.
+// A run to its end with the rate written to a redirected output.
 struct WatchedRun {
   WatchedRun(WatchMode watch, int keyAtPoll, int jumpAtPoll = -1, Duration jump = {})
       : keyboard(time, keyAtPoll, jumpAtPoll, jump) {
-    EXPECT_EQ(pipe(fds), 0);
-    Display display(presenter, false, fds[1]);
+    StringOutput output;
+    Display display(presenter, false, output);
     AnimationDriver driver(display, keyboard, time, runControl, time, watch);
     EXPECT_THROW(driver.run(), RunEnded);
     frame = driver.frame();
     for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels.push_back(display.frameBuffer().load(offset));
     framesCounted = driver.framesCounted();
-    close(fds[1]);
-    char buffer[64];
-    const ssize_t n = read(fds[0], buffer, sizeof buffer);
-    printed.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
-    close(fds[0]);
+    printed = output.text;
   }
 
-  int fds[2] = {-1, -1};
   FakeTime time;
   ScriptedKeyboard keyboard;
   NullPresenter presenter;
-  ThrowingRunControl runControl;
+  FakeRunControl runControl;
   int frame = -1;
   std::int64_t framesCounted = -1;
   std::string printed;
