@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "adapters/terminal/terminal_text.h"
 
@@ -92,6 +93,21 @@ TEST(TerminalText, CharactersOutsidePrintableAsciiLeaveThePictureAsItIs) {
   overlayText(picture, screen.reader(), colourOf);
 
   EXPECT_EQ(rowOf(picture, 1), "a#b#" + std::string(36, '#'));
+}
+
+TEST(TerminalText, TheCellsOfTheTextAreErasedFromThePictureThatIsShrunkBesideIt) {
+  TextScreen screen;
+  screen.write(2, 3, "ab");
+  std::vector<std::uint32_t> argb(kFrameBufferSize, 0xFF123456u);
+
+  eraseText(argb.data(), screen.reader(), 0xFF000000u);
+
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const bool inText = y >= 8 && y < 16 && x >= 16 && x < 32;
+      ASSERT_EQ(argb[static_cast<std::size_t>(y) * kScreenWidth + x], inText ? 0xFF000000u : 0xFF123456u) << x << "," << y;
+    }
+  }
 }
 
 }  // namespace

@@ -84,8 +84,11 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
       } else {
         chafa_canvas_get_raw_colors_at(canvas_.get(), x, y, &foreground, &background);
       }
-      cell.foreground = foreground;
-      cell.background = background;
+      // chafa gives no colour (-1) for the part of a cell that its symbol does not show.
+      if (foreground < 0) foreground = background;
+      if (background < 0) background = foreground;
+      cell.foreground = std::max(foreground, 0);
+      cell.background = std::max(background, 0);
     }
   }
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adapters/terminal/terminal_capabilities.h"
-#include "adapters/terminal/terminal_presenter.h"
+#include "adapters/terminal/terminal_picture.h"
 
 struct ChafaCanvas;
 

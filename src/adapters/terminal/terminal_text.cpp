@@ -37,3 +37,14 @@ void overlayText(TerminalPicture& picture, const DrawnCharacterAt& characterAt, 
     }
   }
 }
+
+void eraseText(std::uint32_t* argb, const DrawnCharacterAt& characterAt, std::uint32_t background) {
+  constexpr int kCellSize = kScreenWidth / kTextColumns;
+  for (int row = 1; row <= kTextRows; ++row) {
+    for (int column = 1; column <= kTextColumns; ++column) {
+      if (!characterAt(row, column)) continue;
+      for (int y = (row - 1) * kCellSize; y < row * kCellSize; ++y)
+        std::fill_n(argb + y * kScreenWidth + (column - 1) * kCellSize, kCellSize, background);
+    }
+  }
+}

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "adapters/terminal/terminal_presenter.h"
+#include "adapters/terminal/terminal_picture.h"
 #include "machine/display.h"
 
 // The character the display shows in text cell row, column (1-based), if any.
@@ -20,3 +20,9 @@ using CellColourOf = std::function<std::int32_t(std::uint8_t paletteIndex)>;
 // its glyph's colour on the colour of palette index 0, the background of every glyph.
 // Only printable ASCII is written; a cell with another character keeps its picture.
 void overlayText(TerminalPicture& picture, const DrawnCharacterAt& characterAt, const CellColourOf& colourOf);
+
+// Paints the text cells that hold a character in `background` (0xFFRRGGBB, the colour of
+// the glyphs' background) in `argb`, the 320 x 200 picture: the glyphs' pixels, shrunk to
+// the terminal's cells, would otherwise show as specks around the characters overlayText
+// writes.
+void eraseText(std::uint32_t* argb, const DrawnCharacterAt& characterAt, std::uint32_t background);
