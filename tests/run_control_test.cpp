@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/local_clock.h"
 #include "adapters/posix/posix_run_control.h"
 #include "adapters/posix/signal_pipe.h"
+#include "machine/null_presenter.h"
 
 namespace {
 
@@ -66,8 +68,12 @@ void say(const std::string& text) {
 
 // The hooks as the lead's would act, visible in the output: the finish hook exits the child.
 PosixRunControl makeRunControl(RunState state) {
+  // Not in the graphics mode: the reports go to standard output.
+  static NullPresenter presenter;
+  static DescriptorOutput output(STDOUT_FILENO);
+  static Display display(presenter, state.outputIsConsole, output);
   return PosixRunControl(
-      state, [] { say("<key>"); },
+      state, display, [] { say("<key>"); },
       [](int exitStatus) {
         say("<finish " + std::to_string(exitStatus) + ">");
         _exit(exitStatus);
@@ -128,8 +134,11 @@ TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
     const int report = dup(STDOUT_FILENO);
     close(pipeFds[0]);
     dup2(pipeFds[1], STDOUT_FILENO);  // its reader is closed: writes give EPIPE, no SIGPIPE
+    static NullPresenter presenter;
+    static DescriptorOutput output(STDOUT_FILENO);
+    static Display display(presenter, false, output);
     PosixRunControl(
-        RunState{}, [] {},
+        RunState{}, display, [] {},
         [report](int exitStatus) {
           [[maybe_unused]] const ssize_t ignored = write(report, "finished", 8);
           _exit(exitStatus);
