@@ -238,6 +238,10 @@ TEST_F(TerminalPresenterTest, GivesTheScreenBackWhileSuspendedAndDrawsItWholeOnR
   const std::string drawn = terminal.output();
   EXPECT_EQ(drawn.rfind(xterm.enterScreen + xterm.hideCursor + clearing, 0), 0u) << drawn;
   EXPECT_NE(drawn.find("\x1b[48;2;255;0;0m"), std::string::npos) << "the change drawn";
+
+  presenter.resume();  // a stop it was not told of: drawn whole, on the screen it is on
+  presenter.update(later + std::chrono::seconds(2));
+  EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u);
   presenter.restore();
   EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
 }

@@ -118,9 +118,9 @@ void TerminalPresenter::suspend() {
 }
 
 void TerminalPresenter::resume() {
-  if (!shown_ || !suspended_) return;
+  if (!shown_) return;
+  if (suspended_) write(terminal_->enterScreen + terminal_->hideCursor);
   suspended_ = false;
-  write(terminal_->enterScreen + terminal_->hideCursor);
   redrawWhole();
   nextDraw_ = Clock::time_point{};
 }

@@ -50,7 +50,8 @@ class TerminalPresenter final : public Presenter {
   // The terminal changed its size or was given back to us: the next update draws it whole.
   void redrawWhole();
   // The program is about to stop: the terminal's normal screen and cursor come back until
-  // resume() takes them again and draws the picture whole. Each does nothing unless shown.
+  // resume() takes them again. resume() draws the picture whole, also after a stop that
+  // came without suspend() (SIGSTOP). Each does nothing unless shown.
   void suspend();
   void resume();
   // Where the display's text comes from; without it only the glyphs' pixels show the text.
