@@ -126,6 +126,44 @@ TEST(ErrorReport, PromptsForANewKeyWhenInputAndOutputAreTheConsole) {
   EXPECT_EQ(run.exitStatus, 1);
 }
 
+// The picture shown: the display in the graphics mode, its text readable back.
+struct ShownPicture {
+  ShownPicture() { display.enterGraphicsMode(); }
+  std::string textRow(int row) const {
+    std::string text;
+    for (int column = 1; column <= kTextColumns; ++column) {
+      if (const auto drawn = display.characterAt(row, column)) text += static_cast<char>(drawn->code);
+    }
+    return text;
+  }
+  NullPresenter presenter;
+  DescriptorOutput output{STDOUT_FILENO};
+  Display display{presenter, true, output};
+};
+
+TEST(ErrorReport, OverThePictureOnTheConsoleAndAgainOnceTheConsoleIsBack) {
+  const ChildRun run = runInChild([] {
+    static ShownPicture picture;
+    static PosixRunControl* runControl = nullptr;
+    PosixRunControl control(
+        RunState{true, true, true}, picture.display,
+        [] {
+          say("<key: " + picture.textRow(2) + "|" + picture.textRow(3) + "|" + picture.textRow(5) + ">");
+          runControl->endWith(143);  // a signal at the prompt
+        },
+        [](int exitStatus) {
+          say(picture.display.inGraphicsMode() ? "<picture still shown>" : "<finish " + std::to_string(exitStatus) + ">");
+          _exit(exitStatus);
+        });
+    runControl = &control;
+    control.raiseRunError(RunError::kDivisionByZero, ErrorLocation{0x0012, 0xABCD});
+  });
+  EXPECT_EQ(run.output,
+            "<key: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
+            "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n<finish 1>");
+  EXPECT_EQ(run.exitStatus, 1) << "the error's status, whatever ended the run";
+}
+
 TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
   const ChildRun run = runInChild([] {
     startRun();
