@@ -131,8 +131,10 @@ TEST(TerminalUpdateText, RewritesEveryRowWhenThePictureMovedOrResized) {
   TerminalPicture moved = before;
   moved.left = 3;
   const std::string sameColours = "\x1b[38;2;16;32;48m\x1b[48;2;64;80;96m    ";
-  EXPECT_EQ(terminalUpdateText(before, moved, trueColourXterm()), "\x1b[2;4H" + sameColours + "\x1b[3;4H" + sameColours);
-  EXPECT_EQ(terminalUpdateText(TerminalPicture{}, before, trueColourXterm()), "\x1b[2;3H" + sameColours + "\x1b[3;3H" + sameColours);
+  EXPECT_EQ(terminalUpdateText(before, moved, trueColourXterm()),
+            "\x1b[2;4H" + sameColours + "\x1b[3;4H" + sameColours);
+  EXPECT_EQ(terminalUpdateText(TerminalPicture{}, before, trueColourXterm()),
+            "\x1b[2;3H" + sameColours + "\x1b[3;3H" + sameColours);
 }
 
 class TerminalPresenterTest : public testing::Test {

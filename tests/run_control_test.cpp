@@ -152,7 +152,8 @@ TEST(ErrorReport, OverThePictureOnTheConsoleAndAgainOnceTheConsoleIsBack) {
           runControl->endWith(143);  // a signal at the prompt
         },
         [](int exitStatus) {
-          say(picture.display.inGraphicsMode() ? "<picture still shown>" : "<finish " + std::to_string(exitStatus) + ">");
+          say(picture.display.inGraphicsMode() ? "<picture still shown>"
+                                               : "<finish " + std::to_string(exitStatus) + ">");
           _exit(exitStatus);
         });
     runControl = &control;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "adapters/terminal/terminal_canvas.h"
@@ -16,7 +16,8 @@ namespace {
 std::vector<std::uint32_t> twoHalves(std::uint32_t left, std::uint32_t right) {
   std::vector<std::uint32_t> argb(kFrameBufferSize);
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x) argb[y * kScreenWidth + x] = 0xFF000000u | (x < kScreenWidth / 2 ? left : right);
+    for (int x = 0; x < kScreenWidth; ++x)
+      argb[y * kScreenWidth + x] = 0xFF000000u | (x < kScreenWidth / 2 ? left : right);
   return argb;
 }
 
@@ -55,7 +56,8 @@ TEST(TerminalCanvas, IndexedColoursAreIndicesOfTheTerminalsPalette) {
 TEST(TerminalCanvas, TheSymbolsAreOnlyThoseTheTerminalCanShow) {
   // Stripes finer than a cell ask for every kind of symbol.
   std::vector<std::uint32_t> stripes(kFrameBufferSize);
-  for (int i = 0; i < kFrameBufferSize; ++i) stripes[i] = (i / 3 + i / kScreenWidth / 5) % 2 != 0 ? 0xFFFFFFFFu : 0xFF000000u;
+  for (int i = 0; i < kFrameBufferSize; ++i)
+    stripes[i] = (i / 3 + i / kScreenWidth / 5) % 2 != 0 ? 0xFFFFFFFFu : 0xFF000000u;
   struct Case {
     TerminalSymbols symbols;
     std::u32string allowed;
@@ -69,7 +71,8 @@ TEST(TerminalCanvas, TheSymbolsAreOnlyThoseTheTerminalCanShow) {
     TerminalPicture picture{0, 0, 40, 12, {}};
     canvas.draw(stripes.data(), picture);
     for (const TerminalCell& cell : picture.cells)
-      ASSERT_NE(c.allowed.find(cell.symbol), std::u32string::npos) << std::hex << static_cast<std::uint32_t>(cell.symbol);
+      ASSERT_NE(c.allowed.find(cell.symbol), std::u32string::npos)
+          << std::hex << static_cast<std::uint32_t>(cell.symbol);
   }
 }
 

@@ -87,7 +87,7 @@ TEST(TerminalText, APictureNarrowerThanTheTextKeepsRunsApartAndCutsThemAtItsEdge
 
 TEST(TerminalText, CharactersOutsidePrintableAsciiLeaveThePictureAsItIs) {
   TextScreen screen;
-  screen.write(2, 1, "a\xDB" "b\x01");
+  screen.write(2, 1, "a\xDB" "b\x01");  // two literals: "\xDBb" would be one hex escape
   TerminalPicture picture = pictureOf(40, 25);
 
   overlayText(picture, screen.reader(), colourOf);
@@ -105,7 +105,8 @@ TEST(TerminalText, TheCellsOfTheTextAreErasedFromThePictureThatIsShrunkBesideIt)
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const bool inText = y >= 8 && y < 16 && x >= 16 && x < 32;
-      ASSERT_EQ(argb[static_cast<std::size_t>(y) * kScreenWidth + x], inText ? 0xFF000000u : 0xFF123456u) << x << "," << y;
+      ASSERT_EQ(argb[static_cast<std::size_t>(y) * kScreenWidth + x], inText ? 0xFF000000u : 0xFF123456u)
+          << x << "," << y;
     }
   }
 }

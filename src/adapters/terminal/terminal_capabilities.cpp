@@ -37,7 +37,6 @@ std::string filledIn(const std::string& capability, int first, int second = 0) {
   return text != nullptr ? text : "";
 }
 
-
 int red(std::int32_t rgb) { return rgb >> 16 & 0xFF; }
 int green(std::int32_t rgb) { return rgb >> 8 & 0xFF; }
 int blue(std::int32_t rgb) { return rgb & 0xFF; }
@@ -87,9 +86,7 @@ TerminalEnvironment environmentOfThisProcess() {
   return environment;
 }
 
-std::string TerminalCapabilities::moveCursor(int row, int column) const {
-  return filledIn(cursorAddress, row, column);
-}
+std::string TerminalCapabilities::moveCursor(int row, int column) const { return filledIn(cursorAddress, row, column); }
 
 std::string TerminalCapabilities::foreground(int colour) const {
   if (colours == TerminalColours::kDirect) return directColour(38, colour);
@@ -159,9 +156,9 @@ TerminalDescription describeTerminal(const TerminalEnvironment& environment) {
     capabilities.indexedForeground.push_back(filledIn(setForeground, index));
     capabilities.indexedBackground.push_back(filledIn(setBackground, index));
   }
-  capabilities.symbols = !environment.utf8                       ? TerminalSymbols::kSpaces
+  capabilities.symbols = !environment.utf8             ? TerminalSymbols::kSpaces
                          : name.rfind("linux", 0) == 0 ? TerminalSymbols::kHalfBlocks
-                                                                 : TerminalSymbols::kBlocksAndQuadrants;
+                                                       : TerminalSymbols::kBlocksAndQuadrants;
   capabilities.pixels = environment.pixels;
   return {capabilities, ""};
 }

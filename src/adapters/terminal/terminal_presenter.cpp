@@ -57,8 +57,10 @@ std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPi
     text += terminal.moveCursor(current.top + row, current.left + first);
     for (int column = first; column <= last; ++column) {
       const TerminalCell& cell = now[column];
-      if (column == first || cell.foreground != now[column - 1].foreground) text += terminal.foreground(cell.foreground);
-      if (column == first || cell.background != now[column - 1].background) text += terminal.background(cell.background);
+      if (column == first || cell.foreground != now[column - 1].foreground)
+        text += terminal.foreground(cell.foreground);
+      if (column == first || cell.background != now[column - 1].background)
+        text += terminal.background(cell.background);
       appendUtf8(text, cell.symbol);
     }
   }
@@ -151,7 +153,8 @@ void TerminalPresenter::redrawIfChanged() {
   const bool sixels = sixels_ != nullptr && size.pixelWidth > 0 && size.pixelHeight > 0;
   // An image that reaches the bottom row scrolls the screen when the cursor moves past it.
   const int rows = sixels ? std::max(size.rows - 1, 1) : size.rows;
-  const PictureRect place = terminalPicturePlace(size.columns, rows, size.pixelWidth, size.pixelHeight * rows / size.rows);
+  const PictureRect place =
+      terminalPicturePlace(size.columns, rows, size.pixelWidth, size.pixelHeight * rows / size.rows);
   TerminalPicture next{place.x, place.y, place.width, place.height, {}};
 
   latest_.resize(kFrameBufferSize);

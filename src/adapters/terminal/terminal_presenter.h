@@ -75,9 +75,9 @@ class TerminalPresenter final : public Presenter {
   bool suspended_ = false;
   const FrameBuffer* pixels_ = nullptr;
   const Palette* palette_ = nullptr;
-  std::vector<std::uint32_t> picture_;  // the picture drawn last, 0xFFRRGGBB
-  std::vector<std::uint32_t> latest_;   // the picture as it is now
+  std::vector<std::uint32_t> picture_;      // the picture drawn last, 0xFFRRGGBB
+  std::vector<std::uint32_t> latest_;       // the picture as it is now
   std::vector<std::uint32_t> withoutText_;  // latest_ with the text's cells blank
-  TerminalPicture screen_;              // what the terminal shows now
+  TerminalPicture screen_;                  // what the terminal shows now
   Clock::time_point nextDraw_{};
 };
