@@ -323,6 +323,9 @@ step_picture_shown() { wait_until 10 picture_shown || fail "the picture was not 
 step_rate_drawn() { wait_until 10 rate_drawn || fail "no rate at the top of the picture"; }
 step_prompt_shown() { wait_until 15 pane_has 'Hit any key to return to system' || fail "no prompt on the terminal"; }
 step_shows() { pane_has "$1" || fail "the terminal does not show /$1/"; }  # REGEX
+# Only characters of the C locale's character set, ASCII: nothing a terminal in that locale
+# would show as garbage.
+step_plain_characters() { ! T capture-pane -p | LC_ALL=C grep -q '[^[:print:][:space:]]' || fail "characters beyond ASCII"; }
 step_appears() { wait_until 10 pane_has "$1" || fail "the terminal never showed /$1/"; }  # REGEX
 step_input_taken() { wait_until 10 input_taken || fail "the terminal's input was not taken"; }
 step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was written to standard output"; }
