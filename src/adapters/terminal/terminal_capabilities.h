@@ -29,6 +29,8 @@ struct TerminalEnvironment {
 TerminalEnvironment environmentOfThisProcess();
 
 // The control sequences and abilities of one terminal, from its terminfo description.
+// Its key strings are not taken: terminfo gives them for the keypad-transmit mode, which
+// the program leaves off, and TerminalKeyDecoder knows the forms of both modes.
 struct TerminalCapabilities {
   std::string enterScreen;      // smcup: to the alternate screen ("" when the terminal has none)
   std::string leaveScreen;      // rmcup
