@@ -61,7 +61,8 @@ void BM_TraceSampleBatchAcrossTheScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchSse2>)->Name("BM_TraceSampleBatchAcrossTheScreen/SSE2");
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx2>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX2");
-BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx512>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX512");
+BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx512>)
+    ->Name("BM_TraceSampleBatchAcrossTheScreen/AVX512");
 
 // The primary rays of frame `frame`'s coarse samples (pass `coarse`) or of its
 // re-traced pixels, all but the top-left one of each non-uniform block, as
@@ -163,6 +164,11 @@ BENCHMARK(BM_RenderFrame<renderFrameOneCallPerSample>)
     ->Arg(50)
     ->Arg(150)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame<renderFrameFastest>)->Name("BM_RenderFrame")->Arg(0)->Arg(50)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame<renderFrameFastest>)
+    ->Name("BM_RenderFrame")
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(150)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -54,7 +54,8 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, Picture
   BlockBytes pixels;
   for (int j = 0; j < 4; ++j) {
     for (int m = 0; m < 4; ++m) {
-      auto value = static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
+      auto value =
+          static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
       pixels[4 * j + m] = static_cast<std::uint8_t>(value);
     }
   }
@@ -225,7 +226,8 @@ bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
 int countUniformBlocks(const CoarseGrid& grid) {
   int uniform = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) uniform += isUniformBlock(grid, row, column);
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+      uniform += isUniformBlock(grid, row, column);
   return uniform;
 }
 
