@@ -1,0 +1,14 @@
+// Prints each frame of the animation and its hash, "frame hash" one to a line, as the
+// fast renderer draws them where this is built (under node, the web page's renderer).
+#include <cstdio>
+
+#include "renderer/scene.h"
+#include "tools/lib/frame_hash.h"
+#include "tools/lib/frame_sequence.h"
+
+int main() {
+  renderFrameSequence(0, kFrameCount - 1, [](const RenderedFrame& rendered) {
+    std::printf("%d %s\n", rendered.frame, hashText(fnv1a64(rendered.pixels)).c_str());
+  });
+  return 0;
+}
