@@ -12,10 +12,23 @@ float frameRate(std::int16_t frame, float startTime, float now) {
   return static_cast<float>(static_cast<long double>(frame) / elapsed);
 }
 
+// Distinct clock readings lie 1/128 s apart or more: a quotient of at
+// most 200 frames cannot overflow.
+std::optional<RunError> rateDivisionFault(std::int16_t frame, float startTime, float now) {
+  if (now != startTime) return std::nullopt;
+  return frame == 0 ? RunError::kOverflow : RunError::kDivisionByZero;
+}
+
 void reportFrameRate(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl, std::int16_t frame,
                      float startTime) {
   if (!display.setTextColour(kReportColour)) failPlatformOperation(runControl);
-  float rate = frameRate(frame, startTime, clock.secondsSinceMidnight());
+  const float now = clock.secondsSinceMidnight();
+  if (!runControl.floatingPointFaultsTrap()) {
+    if (const std::optional<RunError> fault = rateDivisionFault(frame, startTime, now)) {
+      failFloatingPointOperation(runControl, *fault);
+    }
+  }
+  float rate = frameRate(frame, startTime, now);
   printNumberLine(display, rate);
   keyboard.waitKey();
 }

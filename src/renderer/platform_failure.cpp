@@ -5,3 +5,7 @@
 void failPlatformOperation(RunControl& runControl) {
   runControl.raiseRunError(RunError::kIllegalFunctionCall, locationOfAddress(__builtin_return_address(0)));
 }
+
+void failFloatingPointOperation(RunControl& runControl, RunError code) {
+  runControl.raiseRunError(code, locationOfAddress(__builtin_return_address(0)));
+}

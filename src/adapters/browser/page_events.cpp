@@ -1,0 +1,87 @@
+#include "adapters/browser/page_events.h"
+
+#include <emscripten/emscripten.h>
+
+namespace {
+
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+constexpr int kAlt = 4;
+constexpr int kCapsLock = 8;
+constexpr int kNumLock = 16;
+constexpr int kMaxCodeLength = 32;
+
+}  // namespace
+
+// The page's JavaScript. It cannot live in an anonymous namespace: each is a module import.
+EM_JS(void, startCollecting, (), {
+  const keys = { presses: [], waiter: null };
+  keys.listener = (event) => {
+    if (event.metaKey) return;
+    event.preventDefault();
+    keys.presses.push({
+      code: event.code,
+      modifiers: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+                 (event.getModifierState("CapsLock") ? 8 : 0) | (event.getModifierState("NumLock") ? 16 : 0),
+    });
+    if (keys.waiter) {
+      const wake = keys.waiter;
+      keys.waiter = null;
+      wake();
+    }
+  };
+  window.addEventListener("keydown", keys.listener);
+  Module.keys = keys;
+});
+
+EM_JS(void, stopCollecting, (), {
+  if (Module.keys) window.removeEventListener("keydown", Module.keys.listener);
+});
+
+EM_JS(int, takePress, (char* code, int capacity), {
+  const press = Module.keys.presses.shift();
+  if (!press) return -1;
+  stringToUTF8(press.code, code, capacity);
+  return press.modifiers;
+});
+
+EM_ASYNC_JS(void, yieldOnce, (), {
+  if (!Module.yieldChannel) Module.yieldChannel = new MessageChannel();
+  const channel = Module.yieldChannel;
+  await new Promise((resolve) => {
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(null);
+  });
+});
+
+EM_ASYNC_JS(void, waitForPress, (), {
+  const keys = Module.keys;
+  if (keys.presses.length > 0) return;
+  await new Promise((resolve) => { keys.waiter = resolve; });
+});
+
+EM_JS(void, announce, (const char* report), {
+  if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(report));
+});
+
+void startCollectingKeyPresses() { startCollecting(); }
+
+void stopCollectingKeyPresses() { stopCollecting(); }
+
+std::optional<PageKeyPress> takeKeyPress() {
+  char code[kMaxCodeLength];
+  const int modifiers = takePress(code, kMaxCodeLength);
+  if (modifiers < 0) return std::nullopt;
+  return PageKeyPress{code,
+                      (modifiers & kShift) != 0,
+                      (modifiers & kCtrl) != 0,
+                      (modifiers & kAlt) != 0,
+                      (modifiers & kCapsLock) != 0,
+                      (modifiers & kNumLock) != 0};
+}
+
+void yieldToBrowser() { yieldOnce(); }
+
+void waitForKeyPress() { waitForPress(); }
+
+void announceEndOfRun(const std::string& report) { announce(report.c_str()); }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "adapters/browser/page_keyboard.h"
+#include "machine/display.h"
+#include "machine/run_control.h"
+
+// The ends of a run on the page. The page is the console: an error report and its prompt are
+// drawn over the last picture, and a key ends the prompt. Either end gives the console back
+// (the canvas black), tells the page how the run ended, and ends the program.
+class PageRunControl final : public RunControl {
+ public:
+  PageRunControl(Display& display, PageKeyboard& keyboard);
+
+  [[noreturn]] void endRun() override;
+  [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
+  // WebAssembly's arithmetic has no traps.
+  bool floatingPointFaultsTrap() const override { return false; }
+
+ private:
+  [[noreturn]] void finish(const std::string& report);
+
+  Display& display_;
+  PageKeyboard& keyboard_;
+};

@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, as a visitor sees it.
+
+Serves the built page on 127.0.0.1, loads it, and once the animation has ended reads the
+canvas: rows 8 to 199 must be frame 199 exactly, through the colour ramp, and row 1 must carry
+the frame rate in near-white text. Then a key must end the run, the page must say so and offer
+to run again, and running again must show the rate once more.
+
+Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT.png]
+"""
+
+import base64
+import functools
+import http.server
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+WIDTH, HEIGHT = 320, 200
+TEXT_ROWS = 8  # the first text row's cells cover pixel rows 0 to 7
+TIMEOUT_SECONDS = 60
+
+READ_CANVAS = """
+const canvas = document.getElementById("screen");
+const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+let text = "";
+for (let i = 0; i < data.length; i += 8192) text += String.fromCharCode(...data.subarray(i, i + 8192));
+return [canvas.width, canvas.height, btoa(text)];
+"""
+
+
+def read_indexed_png(path):
+    """Pixels (palette indices, row by row) and palette (RGB triples) of an 8-bit indexed PNG."""
+    with open(path, "rb") as file:
+        data = file.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    position, palette, compressed = 8, [], b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        position += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert (width, height, depth, colour_type, interlace) == (WIDTH, HEIGHT, 8, 3, 0), "unexpected PNG form"
+        elif kind == b"PLTE":
+            palette = [tuple(body[i:i + 3]) for i in range(0, len(body), 3)]
+        elif kind == b"IDAT":
+            compressed += body
+    raw = zlib.decompress(compressed)
+    pixels, previous = bytearray(), bytearray(WIDTH)
+    for row in range(HEIGHT):
+        start = row * (WIDTH + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + WIDTH])
+        for x in range(WIDTH):
+            left = line[x - 1] if x > 0 else 0
+            up, up_left = previous[x], previous[x - 1] if x > 0 else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xFF
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xFF
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                estimate = left + up - up_left
+                distances = (abs(estimate - left), abs(estimate - up), abs(estimate - up_left))
+                line[x] = (line[x] + (left, up, up_left)[distances.index(min(distances))]) & 0xFF
+        pixels += line
+        previous = line
+    return bytes(pixels), palette
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0),
+                                             functools.partial(QuietHandler, directory=directory))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def start_chromium(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 f"--user-data-dir={profile}", "--window-size=1024,768"):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def canvas_pixels(driver):
+    width, height, encoded = driver.execute_script(READ_CANVAS)
+    assert (width, height) == (WIDTH, HEIGHT), f"the canvas's backing store is {width} x {height}"
+    return base64.b64decode(encoded)
+
+
+def rgb_at(rgba, x, y):
+    offset = 4 * (y * WIDTH + x)
+    return tuple(rgba[offset:offset + 3])
+
+
+def text_pixels_in_row(rgba, row, colour):
+    return sum(1 for x in range(WIDTH) if rgb_at(rgba, x, row) == colour)
+
+
+def wait_for_rate(driver, near_white):
+    """The canvas once the rate is printed, which happens after the last frame is drawn."""
+    found = {}
+
+    def rate_shown(_):
+        found["rgba"] = canvas_pixels(driver)
+        return text_pixels_in_row(found["rgba"], 1, near_white) > 0
+
+    WebDriverWait(driver, TIMEOUT_SECONDS, poll_frequency=0.1).until(rate_shown)
+    return found["rgba"]
+
+
+def check_picture(rgba, frame, palette):
+    near_white, background = palette[255], palette[0]
+    mismatches = [(x, y) for y in range(TEXT_ROWS, HEIGHT) for x in range(WIDTH)
+                  if rgb_at(rgba, x, y) != palette[frame[y * WIDTH + x]]]
+    assert not mismatches, f"{len(mismatches)} pixels of rows 8-199 differ from frame 199, first {mismatches[0]}"
+    assert all(rgba[i + 3] == 255 for i in range(0, len(rgba), 4)), "the canvas is not opaque"
+    stray = [(x, y) for y in range(TEXT_ROWS) for x in range(WIDTH)
+             if rgb_at(rgba, x, y) not in (near_white, background)]
+    assert not stray, f"rows 0-7 hold colours other than the text's and its background, first {stray[0]}"
+    columns = sorted({x // 8 for x in range(WIDTH) if rgb_at(rgba, x, 1) == near_white})
+    assert columns and columns[0] >= 1, f"the rate's first cell is its sign position, blank: text in cells {columns}"
+    assert len(columns) >= 2, f"the rate shows in too few cells: {columns}"
+
+
+def main():
+    page_dir, capture = sys.argv[1], sys.argv[2]
+    screenshot = sys.argv[3] if len(sys.argv) > 3 else None
+    with tempfile.TemporaryDirectory() as scratch:
+        png = os.path.join(scratch, "frame199.png")
+        subprocess.run([capture, "--png", png, "--frame", "199"], check=True)
+        frame, palette = read_indexed_png(png)
+        server = serve(page_dir)
+        driver = start_chromium(os.path.join(scratch, "profile"))
+        try:
+            driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
+            rgba = wait_for_rate(driver, palette[255])
+            check_picture(rgba, frame, palette)
+            if screenshot:
+                driver.save_screenshot(screenshot)
+            status = driver.find_element(By.ID, "status")
+            again = driver.find_element(By.ID, "again")
+            assert "ended" not in status.text, f"the page says the run ended before a key: {status.text!r}"
+            ActionChains(driver).send_keys("x").perform()
+            try:
+                WebDriverWait(driver, TIMEOUT_SECONDS).until(lambda _: "The run has ended." in status.text)
+            except TimeoutException:
+                raise AssertionError(f"a key did not end the run; the page says {status.text!r}") from None
+            assert again.is_displayed(), "the page offers no run again"
+            assert text_pixels_in_row(canvas_pixels(driver), 1, palette[255]) == 0, "the picture stayed"
+            again.click()
+            check_picture(wait_for_rate(driver, palette[255]), frame, palette)
+        finally:
+            driver.quit()
+            server.shutdown()
+    print("frame 199, the rate, the key that ends the run and the run again: as expected")
+
+
+if __name__ == "__main__":
+    main()
