@@ -8,6 +8,8 @@ if [ "${1:-}" = "--test" ]; then
   packages="$packages libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime libx11-dev"
   # The sanitizer, fuzz and memcheck runs (scripts/sanitize.sh, fuzz.sh, memcheck.sh).
   packages="$packages libclang-rt-14-dev valgrind procps"
+  # The web page's tests (tests/web): emscripten and node, headless Chromium driven by Selenium.
+  packages="$packages emscripten nodejs chromium chromium-driver python3-selenium"
 fi
 
 missing=""

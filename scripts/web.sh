@@ -12,6 +12,10 @@ if [ "${1:-}" = "--build-only" ]; then
   shift
 fi
 build_dir="${WEB_BUILD_DIR:-build-web}"
+case "$build_dir" in
+  /*) ;;
+  *) build_dir="$PWD/$build_dir" ;;
+esac
 
 # Debian's emscripten, node to run its compiler, a host compiler for the font generator, the
 # console font, and python3 for serving.
@@ -40,7 +44,7 @@ if [ ! -x "$host_font_tool" ] || [ src/tools/make_pc_font.cpp -nt "$host_font_to
 fi
 
 emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORBITALS_BUILD_TESTS=OFF \
-  -DORBITALS_BUILD_BENCHMARKS=OFF -DORBITALS_HOST_MAKE_PC_FONT="$PWD/$host_font_tool" "$@" >/dev/null
+  -DORBITALS_BUILD_BENCHMARKS=OFF -DORBITALS_HOST_MAKE_PC_FONT="$host_font_tool" "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 
 $build_only && exit 0
