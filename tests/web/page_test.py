@@ -3,7 +3,7 @@
 
 Serves the built page on 127.0.0.1, loads it, and once the animation has ended reads the
 canvas: rows 8 to 199 must be frame 199 exactly, through the colour ramp, and row 1 must carry
-the frame rate in near-white text. Then a key must end the run, the page must say so and offer
+the frame rate in near-white text; the canvas must be shown at 4:3 with square-edged pixels. Then a key must end the run, the page must say so and offer
 to run again, and running again must show the rate once more.
 
 Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT.png]
@@ -127,8 +127,23 @@ def wait_for_rate(driver, near_white):
         found["rgba"] = canvas_pixels(driver)
         return text_pixels_in_row(found["rgba"], 1, near_white) > 0
 
-    WebDriverWait(driver, TIMEOUT_SECONDS, poll_frequency=0.1).until(rate_shown)
+    try:
+        WebDriverWait(driver, TIMEOUT_SECONDS, poll_frequency=0.1).until(rate_shown)
+    except TimeoutException:
+        status = driver.find_element(By.ID, "status").text
+        raise AssertionError(f"no rate on row 1 after {TIMEOUT_SECONDS} s; the page says {status!r}") from None
     return found["rgba"]
+
+
+def check_shape(driver):
+    width, height, rendering = driver.execute_script("""
+        const canvas = document.getElementById("screen");
+        const box = canvas.getBoundingClientRect();
+        return [box.width, box.height, getComputedStyle(canvas).imageRendering];
+    """)
+    assert abs(width / height - 4 / 3) < 0.01, f"the canvas is shown at {width} x {height}, not 4:3"
+    assert width >= 2 * WIDTH, f"the canvas is shown only {width} pixels wide"
+    assert rendering == "pixelated", f"the canvas is scaled with image-rendering {rendering!r}"
 
 
 def check_picture(rgba, frame, palette):
@@ -158,6 +173,7 @@ def main():
             driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
             rgba = wait_for_rate(driver, palette[255])
             check_picture(rgba, frame, palette)
+            check_shape(driver)
             if screenshot:
                 driver.save_screenshot(screenshot)
             status = driver.find_element(By.ID, "status")
