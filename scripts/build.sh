@@ -1,11 +1,19 @@
 #!/bin/sh
-# Configures and builds into build/ (the directory can be set with BUILD_DIR).
+# Configures and builds one of the configurations of CMakePresets.json, each in a directory of
+# its own (demo: build/demo/, test: build/test/), so that they never rebuild each other.
+# BUILD_DIR puts it in another directory, for a build with another compiler beside it; the
+# compiler is the preset's (clang++) unless CXX names another. Further arguments go to
+# CMake's configure step.
+# Usage: scripts/build.sh [demo|test|asan|tsan] [CMAKE-ARGUMENT...]
 set -eu
 cd "$(dirname "$0")/.."
-build_dir="${BUILD_DIR:-build}"
-# clang++ where it is installed, unless CXX names another compiler: clang 14's
-# code for the lane tracer runs about a fifth faster than GCC 12's. (A build
-# directory keeps the compiler it was first configured with.)
-if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null 2>&1; then export CXX=clang++; fi
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+preset=demo
+case "${1:-}" in -* | '') ;; *) preset="$1"; shift ;; esac
+if [ -n "${CXX:-}" ]; then set -- -DCMAKE_CXX_COMPILER="$CXX" "$@"; fi
+if [ -n "${BUILD_DIR:-}" ]; then
+  cmake --preset "$preset" -B "$BUILD_DIR" "$@" >/dev/null
+  cmake --build "$BUILD_DIR" -j "$(nproc)"
+else
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+fi

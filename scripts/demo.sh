@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs the demo.
+# Installs what is missing for the demo, builds it into build/demo/, and runs it.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-scripts/build.sh
-exec "${BUILD_DIR:-build}/orbitals" "$@"
+scripts/install-deps.sh demo
+scripts/build.sh demo
+exec build/demo/orbitals "$@"

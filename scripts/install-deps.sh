@@ -1,27 +1,61 @@
 #!/bin/sh
-# Installs the Debian packages that building (and, with --test, testing) needs,
-# when any of them is missing.
+# Installs the Debian packages that are missing for what is to be done, after saying which:
+#   demo      build and run the demo (the default)
+#   test      build and run the tests (scripts/test.sh)
+#   sanitize  the tests and the program under the sanitizers (scripts/sanitize.sh)
+#   memcheck  the programs under valgrind (scripts/memcheck.sh)
+#   fuzz      the fuzz targets (scripts/fuzz.sh)
+# Usage: scripts/install-deps.sh [demo|test|sanitize|memcheck|fuzz]...
 set -eu
 
-packages="cmake clang g++ make pkg-config libsdl2-dev libchafa-dev libpng-dev libgif-dev console-setup-linux"
-if [ "${1:-}" = "--test" ]; then
-  packages="$packages libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime libx11-dev"
-  # The sanitizer, fuzz and memcheck runs (scripts/sanitize.sh, fuzz.sh, memcheck.sh).
-  packages="$packages libclang-rt-14-dev valgrind procps"
-  # The web page's tests (tests/web): emscripten and node, headless Chromium driven by Selenium.
-  packages="$packages emscripten nodejs chromium chromium-driver python3-selenium"
-fi
+demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libpng-dev libgif-dev console-setup-linux"
+# GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
+test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
+# The web page's tests (tests/web): emscripten and node, headless Chromium driven by Selenium.
+test="$test emscripten nodejs chromium chromium-driver python3-selenium"
+sanitize="$test g++"
+memcheck="$test valgrind"
 
-missing=""
-for package in $packages; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $package"
-  fi
-done
-[ -z "$missing" ] && exit 0
-
-echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-$sudo apt-get update -qq
+updated=no
+
+# install_missing PURPOSES PACKAGE...: installs those of the packages that are not installed.
+install_missing() {
+  purposes="$1"; shift
+  missing=""
+  for package in "$@"; do
+    case " $missing " in *" $package "*) continue ;; esac
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $package"
+    fi
+  done
+  [ -z "$missing" ] && return 0
+  echo "install-deps: for $purposes, installing:$missing"
+  if [ "$updated" = no ]; then
+    $sudo apt-get update -qq
+    updated=yes
+  fi
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+}
+
+[ $# -eq 0 ] && set -- demo
+packages=""
+fuzz=no
+for purpose in "$@"; do
+  case "$purpose" in
+    demo) packages="$packages $demo" ;;
+    test) packages="$packages $test" ;;
+    sanitize) packages="$packages $sanitize" ;;
+    memcheck) packages="$packages $memcheck" ;;
+    fuzz) packages="$packages $demo"; fuzz=yes ;;
+    *) echo "usage: $0 [demo|test|sanitize|memcheck|fuzz]..." >&2; exit 2 ;;
+  esac
+done
 # shellcheck disable=SC2086
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+install_missing "$*" $packages
+
+# libFuzzer and the sanitizer runtimes come with clang's own version: known once clang is in.
+if [ "$fuzz" = yes ]; then
+  install_missing fuzz "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+fi

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs the real programs (build/orbitals, build/orbitals-capture) under valgrind's memcheck
+# Runs the real programs (orbitals, orbitals-capture of build/test/) under valgrind's memcheck
 # and fails on any memory error, any block definitely lost, any file descriptor the run
 # opened and left open at exit (only 0, 1, 2 and inherited ones may be open), and any process
 # of the run still there after it.
@@ -9,12 +9,12 @@
 # still-reachable blocks and the program thread's own thread storage (reported as possibly
 # lost) are what such an end leaves, not leaks. Valgrind does not raise floating-point traps
 # and computes long double with 64 bits: these runs check memory, not the picture.
-# Usage: scripts/memcheck.sh   (installs what is missing and builds into build/ first)
+# Usage: scripts/memcheck.sh   (installs what is missing and builds build/test/ first)
 set -u
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh --test
-scripts/build.sh -DORBITALS_WERROR=ON
-build="$PWD/${BUILD_DIR:-build}"
+cd "$(dirname "$0")/.." || exit 1
+scripts/install-deps.sh memcheck
+scripts/build.sh test
+build="$PWD/build/test"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -12,13 +12,13 @@
 # in the output of the tests and of the program runs as well.)
 # Usage: scripts/sanitize.sh [asan|tsan|all]
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 case "${1:-all}" in
   asan | tsan) sanitizers="$1" ;;
   all) sanitizers="asan tsan" ;;
   *) echo "usage: $0 [asan|tsan|all]" >&2; exit 2 ;;
 esac
-scripts/install-deps.sh --test || exit 1
+scripts/install-deps.sh sanitize || exit 1
 jobs="${JOBS:-$(nproc)}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -83,7 +83,7 @@ for sanitizer in $sanitizers; do
   if [ -n "$(ls -A "$reports")" ]; then
     echo "== $sanitizer: sanitizer reports"
     for report in "$reports"/*; do echo "--- $report"; cat "$report"; done
-    problems="$problems; $(ls "$reports" | wc -l) sanitizer reports in $reports"
+    problems="$problems; $(find "$reports" -type f | wc -l) sanitizer reports in $reports"
   fi
   unset ASAN_OPTIONS TSAN_OPTIONS
   if [ -n "$problems" ]; then

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the demo as a web page into build-web/page/ (index.html and all it loads) and serves
+# Builds the demo as a web page into build/web/page/ (index.html and all it loads) and serves
 # that folder on http://127.0.0.1:8000/ for a browser. Installs what is missing first.
 #   scripts/web.sh [--build-only] [CMake options...]
 # --build-only stops after the build. WEB_BUILD_DIR sets the build directory, PORT the port.
@@ -11,7 +11,7 @@ if [ "${1:-}" = "--build-only" ]; then
   build_only=true
   shift
 fi
-build_dir="${WEB_BUILD_DIR:-build-web}"
+build_dir="${WEB_BUILD_DIR:-build/web}"
 case "$build_dir" in
   /*) ;;
   *) build_dir="$PWD/$build_dir" ;;
@@ -43,7 +43,7 @@ if [ ! -x "$host_font_tool" ] || [ src/tools/make_pc_font.cpp -nt "$host_font_to
   "${HOST_CXX:-c++}" -std=c++20 -O2 -o "$host_font_tool" src/tools/make_pc_font.cpp
 fi
 
-emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DORBITALS_BUILD_TESTS=OFF \
+emcmake cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   -DORBITALS_BUILD_BENCHMARKS=OFF -DORBITALS_HOST_MAKE_PC_FONT="$host_font_tool" "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"
 

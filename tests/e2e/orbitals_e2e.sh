@@ -1,25 +1,28 @@
 #!/bin/bash
 # One end-to-end case of the real program, run as a user runs it:
-#   orbitals_e2e.sh ORBITALS CLOSE-WINDOW-TOOL CASE
-# Exit status 0: passed, 1: failed, 77: skipped (a tool it needs is missing).
+#   orbitals_e2e.sh ORBITALS CLOSE-WINDOW-TOOL CASES CASE
+# CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names
+# the rows to run. Exit status 0: passed, 1: failed, 77: skipped (a tool it needs is missing),
+# 2: the table is wrong.
 #
-# Each case checks the exact bytes on standard output, the exit status, and, where
-# a terminal is involved, that the terminal is left as it was. Terminal cases run in
-# a tmux pane of their own (a tmux server on a socket of its own), window cases on an
+# Each run checks the exit status and, where the row says, the exact bytes on standard
+# output; where a terminal is involved, that the terminal is left as it was. Terminal runs
+# are in a tmux pane of their own (a tmux server on a socket of its own), window runs on an
 # X server of their own, all in a temporary directory of their own: cases run in parallel.
 #
-# The clock has hundredth-second steps and frame 0 takes a few milliseconds, so where
-# the outcome depends on the elapsed time the clock is pinned with faketime: frozen, or
-# moving by a fixed step at every reading ("@<start> i<step>"). Always through the
-# faketime command: it makes the shared memory that libfaketime keeps its state in and
-# removes it afterwards (the program ends with _exit, so a library left to make its own
-# would leave it behind, and a later process with the same pid would pick up that stale
-# state). libfaketime opens files of its own at start-up, which would take a closed
-# standard descriptor, so the closed-descriptor cases move the clock by delaying the key.
+# The clock has hundredth-second steps and frame 0 takes a few milliseconds, so where the
+# outcome depends on the elapsed time the clock is pinned with faketime: frozen, or moving
+# by a fixed step at every reading ("@<start> i<step>"). Always through the faketime
+# command: it makes the shared memory that libfaketime keeps its state in and removes it
+# afterwards (a library left to make its own would leave it behind when the program ends
+# with _exit, and a later process with the same pid would pick up that stale state).
+# libfaketime opens files of its own at start-up, which would take a closed standard
+# descriptor, so the closed-descriptor cases keep the real clock and delay the key instead.
 set -u
 orbitals=$1
 close_window=$2
-case_name=$3
+cases=$3
+case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitals-e2e.XXXXXX")
 socket="orbitals-e2e-$$"
@@ -46,6 +49,7 @@ trap cleanup EXIT
 skip() { echo "skipped: $*"; exit 77; }
 need() { for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed"; done; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+table_error() { echo "$cases: case $case_name: $*"; exit 2; }
 
 # wait_until SECONDS COMMAND...: polls COMMAND every 20 ms until it succeeds; false
 # when SECONDS have passed first.
@@ -58,26 +62,40 @@ wait_until() {
   done
 }
 
-# ---- the clock ---------------------------------------------------------------------
-
-# use_clock SPEC: sets clock to the words that run a command with the time of day as
-# SPEC (libfaketime's form) says. The monotonic clock stays real: the main thread's
-# timed waits go to the kernel with it.
-use_clock() {
-  need faketime
-  clock=(faketime -m --exclude-monotonic -f "$1")
+# bytes_of 'FORMAT': the printf format between the quotes.
+bytes_of() {
+  [[ $1 == \'*\' ]] || table_error "bytes are written in single quotes: $1"
+  printf '%s' "${1:1:${#1}-2}"
 }
-frozen_clock='2026-01-01 12:00:00'
-# Every reading one second after the one before: the rate is frames / 1.
-stepping_clock='@2026-01-01 12:00:00 i1.0'
 
-# Where the picture goes: nowhere visible, the terminal, the X server's window.
-dummy=(env SDL_VIDEODRIVER=dummy)
-terminal=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
-x_window=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
-# The program in a pane, noting its pid first (it may run under faketime, which forks).
-# shellcheck disable=SC2016 # expanded by that shell
-program=(sh -c 'echo $$ > "$0/pid"; exec "$1"' "$work" "$orbitals")
+# ---- the clock and the picture -------------------------------------------------------
+
+# use_clock SPEC: sets clock to the words that run a command with the time of day as the
+# table's clock column says. The monotonic clock stays real: timed waits go to the kernel
+# with it.
+use_clock() {
+  clock=()
+  case $1 in
+    real) return ;;
+    frozen) clock=(faketime -m --exclude-monotonic -f '2026-01-01 12:00:00') ;;
+    +[0-9]*) clock=(faketime -m --exclude-monotonic -f "@2026-01-01 12:00:00 i${1#+}") ;;
+    *) table_error "unknown clock $1" ;;
+  esac
+  need faketime
+}
+
+# use_picture WHERE: sets picture to the words that run a command with its picture there.
+use_picture() {
+  case $1 in
+    dummy) picture=(env SDL_VIDEODRIVER=dummy) ;;
+    terminal) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER) ;;
+    window)
+      [ -n "$xvfb_pid" ] || start_x_server
+      picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
+      ;;
+    *) table_error "unknown picture $1" ;;
+  esac
+}
 
 # ---- checks ------------------------------------------------------------------------
 
@@ -87,13 +105,13 @@ expect_status() {  # what, expected, actual
   [ "$3" = "$2" ] || fail "$1: exit status $3, expected $2"
 }
 
-expect_bytes() {  # file, expected bytes as a printf format
+expect_bytes() {  # what, file, expected bytes as a printf format
   # shellcheck disable=SC2059 # the expected bytes are written as a format, escapes and all
-  printf -- "$2" > "$work/expected"
-  if ! cmp -s "$work/expected" "$1"; then
-    fail "output differs from the expected bytes"
+  printf -- "$3" > "$work/expected"
+  if ! cmp -s "$work/expected" "$2"; then
+    fail "$1 differs from the expected bytes"
     echo "expected:"; show_bytes "$work/expected"
-    echo "got:"; show_bytes "$1"
+    echo "got:"; show_bytes "$2"
   fi
 }
 
@@ -107,38 +125,128 @@ expect_matching() {  # file, extended regular expression the whole content must 
   fi
 }
 
-# report MESSAGE: sets report to the pattern of the run-time error report on an output
-# that is not the terminal.
-report() { printf -v report '\r\n%s in module ORBITALS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n' "$1"; }
-# With the stepping clock the rate is the number of frames: below 200 when a key stopped them.
-stopped_early=$' 1?[0-9]?[0-9] \r\n'
-
-# ---- standard input and output redirected ------------------------------------------
-
-# run OUT COMMAND...: COMMAND (the program, bounded in time) with standard output to OUT;
-# sets status.
-run() {
-  local out=$1
-  shift
-  timeout -k 2 20 "$@" > "$out" 2> "$work/stderr"
-  status=$?
-  [ "$status" = 124 ] && fail "the run did not end"
+# expect_output EXPECTED: standard output as the table's expected column says.
+expect_output() {
+  local report
+  case $1 in
+    '') ;;
+    \'*) expect_bytes "standard output" "$work/out" "$(bytes_of "$1")" ;;
+    'report '*)  # the run-time error report on an output that is not the terminal
+      printf -v report '\r\n%s in module ORBITALS at address [0-9A-F]{4}:[0-9A-F]{4}\r\n' "${1#report }"
+      expect_matching "$work/out" "$report"
+      ;;
+    'rate below 200') expect_matching "$work/out" $' 1?[0-9]?[0-9] \r\n' ;;
+    *) table_error "unknown expected output $1" ;;
+  esac
 }
 
-# One of the program's threads waits in a read of standard input (Linux x86-64: read is
-# system call 0, its first argument the descriptor).
-reading_input() { grep -qs '^0 0x0 ' /proc/"$pid"/task/*/syscall; }
+# ---- runs with redirected input and output, to their end ---------------------------
+
+# with_input COMMAND...: runs COMMAND with the row's standard input; its status.
+with_input() {
+  local status
+  # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
+  case $input in
+    /dev/null | /dev/zero) "$@" < "$input" ;;
+    closed) "$@" 0<&- ;;
+    # The same open file afterwards, so that cat takes what the program left unread.
+    'file '*) { "$@"; status=$?; cat > "$work/unread"; return "$status"; } < "$work/in" ;;
+    'pipe '*) printf -- "$(bytes_of "${input#pipe }")" | "$@"; return "${PIPESTATUS[1]}" ;;
+    *) table_error "input $input needs a pane or steps that type" ;;
+  esac
+}
+
+# with_output COMMAND...: runs COMMAND with the row's standard output; its status.
+with_output() {
+  case $output in
+    file) "$@" > "$work/out" ;;
+    /dev/full) "$@" > /dev/full ;;
+    closed) "$@" 1>&- ;;
+    # A pipe whose only reader is gone before the program starts: a FIFO opened for reading
+    # and writing, then for writing alone, then closed for reading.
+    'closed pipe')
+      local status
+      mkfifo "$work/fifo"
+      # shellcheck disable=SC2094 # opening both ends of the FIFO is the point
+      exec 5<> "$work/fifo" 6> "$work/fifo" 5<&-
+      "$@" >&6
+      status=$?
+      exec 6>&-
+      return "$status"
+      ;;
+    # The everyday form, where the reader may go before or after the write.
+    'head -c0') "$@" | head -c0; return "${PIPESTATUS[0]}" ;;
+    *) table_error "unknown output $output" ;;
+  esac
+}
+
+run_to_end() {
+  with_input with_output timeout -k 2 20 "${clock[@]}" "${picture[@]}" "${program[@]}" 2> "$work/stderr"
+  status=$?
+  [ "$status" = 124 ] && fail "the run did not end"
+  expect_status "the run" "$want_status" "$status"
+}
+
+# ---- runs whose input is a FIFO the steps write to -------------------------------------
+
+# The program waits for its input: in a read of standard input or in poll (Linux x86-64:
+# read is system call 0, its first argument the descriptor; poll is system call 7).
+reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 
-# ---- terminal runs in a tmux pane ----------------------------------------------------
+start_with_fifo() {
+  mkfifo "$work/keys"
+  (
+    exec < "$work/keys" 2> "$work/stderr"
+    case $output in
+      file) exec > "$work/out" ;;
+      /dev/full) exec > /dev/full ;;
+      closed) exec 1>&- ;;
+      *) table_error "output $output with fifo input" ;;
+    esac
+    exec "${clock[@]}" "${picture[@]}" "${program[@]}"
+  ) &
+  child=$!
+  # Under faketime, which forks, the program notes its own pid.
+  if [ ${#clock[@]} -eq 0 ]; then echo "$child" > "$work/pid"; fi
+  exec 7> "$work/keys"
+  wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
+  pid=$(cat "$work/pid")
+}
+
+end_with_fifo() {
+  exec 7>&-
+  wait_until 10 exited || fail "the program did not end"
+  wait "$child"
+  expect_status "the run" "$want_status" "$?"
+}
+
+# ---- runs in a tmux pane -------------------------------------------------------------
 
 T() { tmux -L "$socket" -f /dev/null "$@"; }
 
-# pane_run OUTPUT COMMAND...: COMMAND in a new 100 x 40 pane, its standard input the
-# pane's terminal (see in_pane.sh for OUTPUT); waits until it has started.
-pane_run() {
+# start_in_pane COMMAND...: COMMAND in a new pane, its standard input the pane's terminal
+# unless the row gives a file; waits until it has started.
+start_in_pane() {
   need tmux
-  T new-session -d -x 100 -y 40 "$here/in_pane.sh" "$work" "$@" || { fail "tmux did not start"; exit 1; }
+  local size=100x40 pane_output end
+  for end in "$input" "$output"; do
+    case $end in 'terminal '*) size=${end#terminal } ;; esac
+  done
+  case $output in
+    terminal*) pane_output=terminal ;;
+    file) pane_output="$work/out" ;;
+    *) table_error "output $output in a pane" ;;
+  esac
+  # shellcheck disable=SC2016 # expanded by that shell
+  case $input in
+    terminal*) ;;
+    'file '*) set -- sh -c 'exec "$@" < "$0"' "$work/in" "$@" ;;
+    *) table_error "input $input in a pane" ;;
+  esac
+  T kill-server 2>/dev/null
+  T new-session -d -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
+    { fail "tmux did not start"; exit 1; }
   wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
   pid=$(cat "$work/pid")
 }
@@ -155,16 +263,15 @@ keys() { T send-keys "$@"; }
 # The prompt after an error report pauses and then empties the keyboard buffer before
 # it waits: like a user, press the key again until the program has ended.
 press_once() { ended || { keys "$1"; sleep 0.1; ended; }; }
-press_until_ended() { wait_until 10 press_once "$1"; }
 
 # Waits for the end of the run and checks its status and that the terminal is as it
 # was: same mode, normal screen, cursor shown, no process of the run left.
-expect_end() {  # expected exit status
+end_in_pane() {
   if ! wait_until 10 ended; then
     fail "the program did not end"
     return
   fi
-  expect_status "the run" "$1" "$(cat "$work/status")"
+  expect_status "the run" "$want_status" "$(cat "$work/status")"
   cmp -s "$work/stty.before" "$work/stty.after" ||
     fail "terminal mode changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
   [ "$(pane_flag alternate_on)" = 0 ] || fail "the alternate screen is still on"
@@ -195,293 +302,119 @@ window_settled() {
   sleep 0.1
   find_window && [ "$window" = "$first" ]
 }
-wait_for_window() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 
-# ---- the cases -------------------------------------------------------------------------
+# ---- the steps a row can take ----------------------------------------------------------
 
-case $case_name in
+step_picture_shown() { wait_until 10 picture_shown || fail "the picture was not shown"; }
+step_rate_drawn() { wait_until 10 rate_drawn || fail "no rate at the top of the picture"; }
+step_prompt_shown() { wait_until 15 pane_has '^Hit any key to return to system' || fail "no prompt on the terminal"; }
+step_shows() { pane_has "$1" || fail "the terminal does not show /$1/"; }  # REGEX
+step_input_taken() { wait_until 10 input_taken || fail "the terminal's input was not taken"; }
+step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was written to standard output"; }
+step_waiting() { alive || fail "the program did not wait for a key"; }
+step_key() {  # KEY, a tmux key name in a pane; the bytes into a fifo
+  if [ "$input" = fifo ]; then printf '%s' "$1" >&7; else keys "$1"; fi
+}
+step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
+  local count=${1%% *} text=${1#* }
+  keys -l "$(for ((i = 0; i < count; i++)); do printf '%s' "$text"; done)"
+}
+step_press_until_ended() { wait_until 10 press_once "$1"; }  # KEY
+step_signal() { kill -s "$1" "$pid"; }  # NAME
+step_pause() { sleep "$1"; }  # SECONDS
+step_reading_input() { wait_until 10 reading_input || fail "the program never read its input"; }
+step_stdout_nowhere() {
+  local output
+  output=$(readlink /proc/"$pid"/fd/1)
+  [ -z "$output" ] || [ "$output" = /dev/null ] || fail "standard output became $output"
+}
+step_unread() { expect_bytes "the input left unread" "$work/unread" "$(bytes_of "$1")"; }  # BYTES
+step_window_shown() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
+step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
+step_close_window() { "$close_window" "$window" || fail "could not ask the window to close"; }
+step_kill_window() { xdotool windowkill "$window"; }
+step_window_gone() { ! find_window || fail "the window is still there"; }
+step_ended() {
+  case $launch in
+    pane) end_in_pane ;;
+    fifo) end_with_fifo ;;
+    to-end) table_error "a run with redirected input and output has ended before its steps" ;;
+  esac
+  has_ended=yes
+}
 
-  # Standard input ----------------------------------------------------------------------
+# run_steps STEPS: the comma-separated steps in order.
+run_steps() {
+  local step name argument
+  local -a list
+  IFS=, read -r -a list <<< "$1"
+  for step in "${list[@]}"; do
+    read -r name argument <<< "$step"
+    [ -n "$name" ] || continue
+    declare -F "step_$name" > /dev/null || table_error "unknown step $name"
+    "step_$name" "$argument"
+  done
+}
 
-  stdin-dev-null)  # the end of input at frame 0's key poll ends the run, silently
-    run "$work/out" "${dummy[@]}" "$orbitals" < /dev/null
-    expect_status "/dev/null as input" 0 "$status"
-    expect_bytes "$work/out" ''
-    ;;
+# ---- one row ---------------------------------------------------------------------------
 
-  stdin-empty-file)
-    : > "$work/empty"
-    run "$work/out" "${dummy[@]}" "$orbitals" < "$work/empty"
-    expect_status "an empty file as input" 0 "$status"
-    expect_bytes "$work/out" ''
-    ;;
+trim() { local value=$1; value=${value#"${value%%[![:space:]]*}"}; printf '%s' "${value%"${value##*[![:space:]]}"}"; }
 
-  stdin-one-byte)  # the byte stops the loop after frame 0; the end of input ends the final wait
-    printf x > "$work/in"
-    use_clock "$stepping_clock"
-    run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals" < "$work/in"
-    expect_status "one byte of input" 0 "$status"
-    expect_bytes "$work/out" ' 0 \r\n'
-    ;;
+run_row() {
+  local -a field
+  IFS='|' read -r -a field <<< "$1"
+  [ ${#field[@]} -ge 8 ] || table_error "a row of ${#field[@]} columns where 9 are due: $1"
+  local clock_spec picture_spec command steps want_status expected
+  clock_spec=$(trim "${field[1]}")
+  picture_spec=$(trim "${field[2]}")
+  command=$(trim "${field[3]}")
+  input=$(trim "${field[4]}")
+  output=$(trim "${field[5]}")
+  steps=$(trim "${field[6]}")
+  want_status=$(trim "${field[7]}")
+  expected=$(trim "${field[8]:-}")
+  echo "run: $clock_spec clock, $picture_spec, $command < $input > $output${steps:+; $steps}; status $want_status"
 
-  stdin-binary)  # NUL and FFh are keys like any other: one stops the loop, one ends the wait
-    printf '\000\377rest' > "$work/in"
-    # The same open file as input to both, so that cat shows what the program left unread.
-    use_clock "$stepping_clock"
-    (
-      timeout -k 2 20 "${clock[@]}" "${dummy[@]}" "$orbitals"
-      echo "status $?"
-      cat
-    ) < "$work/in" > "$work/out" 2> "$work/stderr"
-    expect_bytes "$work/out" ' 0 \r\nstatus 0\nrest'
-    ;;
+  rm -f "$work"/{in,out,unread,stderr,pid,status,fifo,keys}
+  use_clock "$clock_spec"
+  use_picture "$picture_spec"
+  local -a arguments
+  read -r -a arguments <<< "$command"
+  [ "${arguments[0]}" = orbitals ] || table_error "the command is orbitals with arguments, not $command"
+  # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
+  case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
 
-  stdin-endless)  # /dev/zero: a NUL stops the loop after frame 0, the next ends the wait
-    use_clock "$stepping_clock"
-    run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals" < /dev/zero
-    expect_status "/dev/zero as input" 0 "$status"
-    expect_bytes "$work/out" ' 0 \r\n'
-    ;;
-
-  stdin-closed)  # no standard input at all counts as input that has ended
-    run "$work/out" "${dummy[@]}" "$orbitals" 0<&-
-    expect_status "closed standard input" 0 "$status"
-    expect_bytes "$work/out" ''
-    ;;
-
-  # Standard output ---------------------------------------------------------------------
-
-  stdout-pipe-closed)  # writes to a pipe nobody reads fail quietly: never killed by SIGPIPE
-    # A pipe whose only reader is gone before the program starts: a FIFO opened for
-    # reading and writing, then for writing alone, then closed for reading.
-    use_clock "$stepping_clock"
-    stepping=("${clock[@]}")
-    use_clock "$frozen_clock"
-    frozen=("${clock[@]}")
-    mkfifo "$work/fifo"
-    # shellcheck disable=SC2094 # opening both ends of the FIFO is the point
-    exec 5<> "$work/fifo" 6> "$work/fifo" 5<&-
-    printf x | timeout -k 2 20 "${stepping[@]}" "${dummy[@]}" "$orbitals" >&6 2> "$work/stderr"
-    expect_status "the rate line into a closed pipe" 0 "$?"
-    printf x | timeout -k 2 20 "${frozen[@]}" "${dummy[@]}" "$orbitals" >&6 2> "$work/stderr"
-    expect_status "the error report into a closed pipe" 1 "$?"
-    exec 6>&-
-    # The everyday form, where the reader may go before or after the write.
-    printf x | timeout -k 2 20 "${stepping[@]}" "${dummy[@]}" "$orbitals" 2> "$work/stderr" | head -c0
-    expect_status "piped into head -c0" 0 "${PIPESTATUS[1]}"
-    ;;
-
-  stdout-full)  # write errors are ignored: the status is the run's own
-    use_clock "$stepping_clock"
-    printf x | timeout -k 2 20 "${clock[@]}" "${dummy[@]}" "$orbitals" > /dev/full 2> "$work/stderr"
-    expect_status "the rate line into /dev/full" 0 "$?"
-    use_clock "$frozen_clock"
-    printf x | timeout -k 2 20 "${clock[@]}" "${dummy[@]}" "$orbitals" > /dev/full 2> "$work/stderr"
-    expect_status "the error report into /dev/full" 1 "$?"
-    ;;
-
-  stdout-closed)  # the rate line goes nowhere, and no file opened later receives it
-    mkfifo "$work/keys"
-    (exec "${dummy[@]}" "$orbitals" < "$work/keys" 1>&- 2> "$work/stderr") &
-    pid=$!
-    echo "$pid" > "$work/pid"
-    exec 7> "$work/keys"
-    # Once the program waits for its first key, everything it opens at start-up is open.
-    wait_until 10 reading_input || fail "the program never read its input"
-    output=$(readlink /proc/"$pid"/fd/1)
-    [ -z "$output" ] || [ "$output" = /dev/null ] || fail "standard output became $output"
-    sleep 0.05  # a clock step at least between the start and the key
-    printf x >&7
-    exec 7>&-
-    wait_until 10 exited || fail "the program did not end"
-    wait "$pid"
-    expect_status "closed standard output" 0 "$?"
-    ;;
-
-  # The clock ---------------------------------------------------------------------------
-
-  clock-frozen-key-waiting)  # 0 frames / 0 seconds: an invalid operation, "Overflow"
-    printf x > "$work/in"
-    use_clock "$frozen_clock"
-    run "$work/out" "${clock[@]}" "${dummy[@]}" "$orbitals" < "$work/in"
-    expect_status "a stopped clock and a key before the start" 1 "$status"
-    report Overflow
-    expect_matching "$work/out" "$report"
-    ;;
-
-  clock-frozen-console)  # 200 frames / 0 seconds: "Division by zero", then the prompt
-    use_clock "$frozen_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    if wait_until 15 pane_has '^Hit any key to return to system'; then
-      pane_has '^Division by zero in module ORBITALS at address [0-9A-F]{4}:[0-9A-F]{4}' ||
-        fail "no Division by zero report above the prompt"
-      alive || fail "the program did not wait at the prompt"
-      press_until_ended x
-    else
-      fail "no prompt on the terminal"
-    fi
-    expect_end 1
-    ;;
-
-  clock-frozen-console-input)  # the same with only the input a terminal: report, no prompt, no wait
-    use_clock "$frozen_clock"
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
-    expect_end 1
-    report 'Division by zero'
-    expect_matching "$work/out" "$report"
-    ;;
-
-  clock-frozen-console-output)  # only the output a terminal: the report, no prompt, no wait
-    printf x > "$work/in"
-    use_clock "$frozen_clock"
+  has_ended=no
+  if [[ $input == terminal* || $output == terminal* ]]; then
+    launch=pane
+    # The program in a pane notes its pid first (it may run under faketime, which forks).
     # shellcheck disable=SC2016 # expanded by that shell
-    pane_run terminal sh -c 'exec "$@" < "$0"' "$work/in" "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    expect_end 1
-    ;;
+    program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$orbitals" "${arguments[@]:1}")
+    start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
+  elif [ "$input" = fifo ]; then
+    launch=fifo
+    program=("$orbitals" "${arguments[@]:1}")
+    # shellcheck disable=SC2016 # expanded by that shell
+    [ ${#clock[@]} -eq 0 ] || program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${program[@]}")
+    start_with_fifo
+  else
+    launch=to-end
+    program=("$orbitals" "${arguments[@]:1}")
+    run_to_end
+    has_ended=yes
+  fi
+  run_steps "$steps"
+  [ "$has_ended" = yes ] || step_ended
+  expect_output "$expected"
+}
 
-  # These two count on the program reading the time of day twice after its start-up:
-  # a reading more would change the elapsed time.
-  clock-eleven-seconds)  # 200 frames in exactly 11 s
-    use_clock '@2026-01-01 12:00:00 i11.0'
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
-    wait_until 15 test -s "$work/out" || fail "no rate line"
-    alive || fail "the program did not wait for the final key"
-    keys x
-    expect_end 0
-    expect_bytes "$work/out" ' 18.18182 \r\n'
-    ;;
-
-  clock-across-midnight)  # the end reading earlier in the day than the start: a negative rate
-    # Each reading comes 23 h 59 min 59 s after the one before, so the second falls on
-    # the next day, one second earlier in the day: 200 frames in -1 s.
-    use_clock '@2026-01-01 12:00:00 i86399'
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
-    wait_until 15 test -s "$work/out" || fail "no rate line"
-    keys x
-    expect_end 0
-    expect_bytes "$work/out" '-200 \r\n'
-    ;;
-
-  # No display at all ---------------------------------------------------------------------
-
-  no-display)  # no window can open and standard output is no terminal: the mode set fails
-    run "$work/out" "${terminal[@]}" "$orbitals" < /dev/null
-    expect_status "no display" 1 "$status"
-    report 'Illegal function call'
-    expect_matching "$work/out" "$report"
-    ;;
-
-  # The terminal --------------------------------------------------------------------------
-
-  terminal-two-keys)  # a key stops the animation, the rate shows, a second key ends the run
-    use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    wait_until 10 picture_shown || fail "the picture was not shown"
-    keys a
-    wait_until 10 rate_drawn || fail "no rate at the top of the picture"
-    alive || fail "the program did not wait for the final key"
-    keys b
-    expect_end 0
-    ;;
-
-  terminal-ctrl-c)  # Ctrl+C is a key like any other, not an interrupt
-    use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${dummy[@]}" "${program[@]}"
-    wait_until 10 input_taken || fail "the terminal's input was not taken"
-    keys C-c
-    wait_until 10 test -s "$work/out" || fail "Ctrl+C did not stop the animation"
-    alive || fail "the program did not wait for the final key"
-    keys C-c
-    expect_end 0
-    expect_matching "$work/out" "$stopped_early"
-    ;;
-
-  terminal-key-flood)  # hundreds of keys at once: the first two count
-    use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    wait_until 10 picture_shown || fail "the picture was not shown"
-    keys -l "$(printf 'flood%.0s' {1..100})"
-    expect_end 0
-    ;;
-
-  terminal-sigterm-running | terminal-sigint-running | terminal-sighup-running)
-    signal=${case_name#terminal-sig}
-    signal=${signal%-running}
-    use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    wait_until 10 picture_shown || fail "the picture was not shown"
-    kill -s "${signal^^}" "$pid"
-    expect_end $((128 + $(kill -l "${signal^^}")))
-    ;;
-
-  terminal-sigterm-final-wait | terminal-sigint-final-wait | terminal-sighup-final-wait)
-    signal=${case_name#terminal-sig}
-    signal=${signal%-final-wait}
-    use_clock "$stepping_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    wait_until 10 picture_shown || fail "the picture was not shown"
-    keys a
-    wait_until 10 rate_drawn || fail "no rate at the top of the picture"
-    kill -s "${signal^^}" "$pid"
-    expect_end $((128 + $(kill -l "${signal^^}")))
-    ;;
-
-  terminal-sigterm-error-prompt)  # a stop signal also ends the wait after an error report
-    use_clock "$frozen_clock"
-    pane_run terminal "${clock[@]}" "${terminal[@]}" "${program[@]}"
-    wait_until 15 pane_has '^Hit any key to return to system' || fail "no prompt on the terminal"
-    kill -s TERM "$pid"
-    expect_end 143
-    ;;
-
-  # The window ----------------------------------------------------------------------------
-
-  # The whole animation takes well under a second now, less than finding the window
-  # does, so these cases act at the final wait, where the program waits for them.
-
-  window-key-ends-final-wait)
-    start_x_server
-    use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
-    wait_for_window
-    wait_until 10 test -s "$work/out" || fail "the animation did not end"
-    alive || fail "the program did not wait for the final key"
-    xdotool key --window "$window" b
-    expect_end 0
-    expect_bytes "$work/out" ' 200 \r\n'
-    find_window && fail "the window is still there"
-    ;;
-
-  window-closed-final-wait)  # closing the window ends the run normally, at once
-    start_x_server
-    use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
-    wait_for_window
-    wait_until 10 test -s "$work/out" || fail "the animation did not end"
-    "$close_window" "$window" || fail "could not ask the window to close"
-    expect_end 0
-    expect_bytes "$work/out" ' 200 \r\n'
-    find_window && fail "the window is still there"
-    ;;
-
-  window-connection-lost)
-    # The X connection broken behind the program's back (xkill): Xlib reports it on
-    # standard error and ends the process with status 1.
-    start_x_server
-    use_clock "$stepping_clock"
-    pane_run "$work/out" "${clock[@]}" "${x_window[@]}" "${program[@]}"
-    wait_for_window
-    wait_until 10 test -s "$work/out" || fail "the animation did not end"
-    xdotool windowkill "$window"
-    expect_end 1
-    expect_bytes "$work/out" ' 200 \r\n'
-    ;;
-
-  *)
-    echo "unknown case $case_name"
-    exit 2
-    ;;
-esac
+rows=()
+while IFS= read -r line; do
+  [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
+  [ "$(trim "${line%%|*}")" = "$case_name" ] && rows+=("$line")
+done < "$cases"
+[ ${#rows[@]} -gt 0 ] || table_error "no such case"
+for row in "${rows[@]}"; do run_row "$row"; done
 
 [ "$failures" = 0 ] || exit 1
 echo "passed"
