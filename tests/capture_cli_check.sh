@@ -50,6 +50,60 @@ case "$check" in
     expect 2 --frame 1 --png a.png --raw b.raw
     [ ! -e x.png ] && [ ! -e a.png ] || fail "a file was written despite bad arguments"
     ;;
+  terminal-refused)
+    # script(1) gives the tool a terminal as its standard output.
+    command -v script >/dev/null || exit 77
+    script -qec "'$tool' --frame 0 --png -; echo status \$?" /dev/null >"$out" 2>"$err" </dev/null
+    grep -q "standard output is a terminal" "$out" || fail "binary output to a terminal not refused"
+    grep -q "status 1" "$out" || fail "refusal did not exit with 1"
+    [ "$(wc -c <"$out")" -lt 500 ] || fail "binary bytes reached the terminal"
+    ;;
+  file-size-limit)
+    # Writes beyond RLIMIT_FSIZE fail with EFBIG (SIGXFSZ ignored): the old file stays, nothing is left behind.
+    dir="$(mktemp -d)"; trap 'rm -rf "$out" "$err" "$dir"' EXIT
+    echo old >"$dir/anim.gif"
+    (ulimit -f 64; trap '' XFSZ; exec "$tool" --frames 0-9 --gif "$dir/anim.gif") >"$out" 2>"$err"
+    [ $? -eq 1 ] || fail "a capture beyond the file size limit did not exit with 1"
+    grep -q "'$dir/anim.gif': File too large" "$err" || fail "no message naming the file and the reason"
+    [ "$(cat "$dir/anim.gif")" = old ] || fail "the old file was changed"
+    [ "$(ls -A "$dir")" = anim.gif ] || fail "a partial file was left: $(ls -A "$dir")"
+    ;;
+  full-filesystem)
+    # A 64 KiB tmpfs of its own (needs root and a mount namespace), filled by the GIF.
+    [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null || exit 77
+    dir="$(mktemp -d)"; trap 'rm -rf "$out" "$err" "$dir"' EXIT
+    unshare --mount sh -c 'mount -t tmpfs -o size=64k orbitals-test "$1"' sh "$dir" 2>/dev/null || exit 77
+    unshare --mount sh -c '
+      mount -t tmpfs -o size=64k orbitals-test "$2" || exit 3
+      echo old >"$2/anim.gif"
+      "$1" --frames 0-9 --gif "$2/anim.gif" 2>&1
+      echo "status $?"
+      echo "old file: $(cat "$2/anim.gif")"
+      echo "entries: $(ls -A "$2")"' sh "$tool" "$dir" >"$out" 2>"$err"
+    grep -q "status 1" "$out" || fail "a capture into a full file system did not exit with 1"
+    grep -q "'$dir/anim.gif': No space left on device" "$out" || fail "no message naming the file and the reason"
+    grep -q "^old file: old$" "$out" || fail "the old file was changed"
+    grep -q "^entries: anim.gif$" "$out" || fail "a partial file was left"
+    ;;
+  terminated)
+    # SIGTERM while the GIF is being written: the old file stays, the temporary one goes.
+    # (Not SIGINT: a background job of a script starts with SIGINT ignored, which the tool keeps.)
+    dir="$(mktemp -d)"; trap 'rm -rf "$out" "$err" "$dir"' EXIT
+    echo old >"$dir/anim.gif"
+    "$tool" --gif "$dir/anim.gif" >"$out" 2>"$err" &
+    pid=$!
+    tries=0
+    until [ -n "$(find "$dir" -name '.anim.gif.*')" ]; do
+      tries=$((tries + 1)); [ "$tries" -lt 500 ] || fail "no temporary file appeared"
+      sleep 0.01
+    done
+    kill -TERM "$pid"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 143 ] || fail "the terminated capture exited with $status, expected 143"
+    [ "$(cat "$dir/anim.gif")" = old ] || fail "the old file was changed"
+    [ "$(ls -A "$dir")" = anim.gif ] || fail "a partial file was left: $(ls -A "$dir")"
+    ;;
   *)
     fail "unknown check $check"
     ;;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/lib/capture_options.h"
 #include "tools/lib/capture_run.h"
 #include "tools/lib/frame_hash.h"
@@ -29,7 +30,31 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-ParsedArguments parse(std::vector<std::string_view> arguments) { return parseCaptureArguments(arguments); }
+// The options read, or the reason they were refused.
+struct Parsed {
+  cli::Request request = cli::Request::Run;
+  CaptureOptions options;
+  std::string error;
+};
+
+Parsed parse(std::vector<std::string_view> arguments) {
+  Parsed parsed;
+  try {
+    parsed.request = parseCaptureArguments(arguments, parsed.options);
+  } catch (const cli::UsageError& error) {
+    parsed.error = error.what();
+  }
+  return parsed;
+}
+
+std::string shown(const std::vector<std::string_view>& arguments) {
+  std::string text;
+  for (std::string_view argument : arguments) {
+    if (!text.empty()) text += ' ';
+    text += argument;
+  }
+  return text;
+}
 
 struct GoodArguments {
   std::vector<std::string_view> arguments;
@@ -38,6 +63,7 @@ struct GoodArguments {
   int lastFrame;
   std::string_view outputPath;
   bool markBlocks;
+  int threads = 1;
 };
 
 TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
@@ -45,6 +71,8 @@ TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
       {{"--frame", "7", "--png", "a.png"}, CaptureMode::Png, 7, 7, "a.png", false},
       {{"--png", "-", "--frame", "199", "--blocks"}, CaptureMode::Png, 199, 199, "-", true},
       {{"--png", "b.png", "--frames", "3-3"}, CaptureMode::Png, 3, 3, "b.png", false},
+      {{"--png=c.png", "--frame=30"}, CaptureMode::Png, 30, 30, "c.png", false},
+      {{"--png", "./-name.png", "--frame", "2", "--bl"}, CaptureMode::Png, 2, 2, "./-name.png", true},
       {{"--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false},
       {{"--frames", "0-199", "--gif", "a.gif", "--blocks"}, CaptureMode::Gif, 0, 199, "a.gif", true},
       {{"--frames", "10-20", "--raw", "-"}, CaptureMode::Raw, 10, 20, "-", false},
@@ -52,19 +80,27 @@ TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
       {{"--stats"}, CaptureMode::Stats, 0, 199, "", false},
       {{"--stats", "--frames", "0-0"}, CaptureMode::Stats, 0, 0, "", false},
       {{"--stats", "--frames", "007-050"}, CaptureMode::Stats, 7, 50, "", false},
-      {{"--help"}, CaptureMode::Help, 0, 199, "", false},
-      {{"--stats", "-h"}, CaptureMode::Help, 0, 199, "", false},
+      {{"--stats", "--threads", "64"}, CaptureMode::Stats, 0, 199, "", false, 64},
+      {{"--threads=1", "--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false, 1},
   };
   for (const GoodArguments& good : cases) {
-    const ParsedArguments parsed = parse(good.arguments);
-    const std::string shown = good.arguments.empty() ? "" : std::string(good.arguments[0]);
-    ASSERT_EQ(parsed.error, "") << shown;
-    EXPECT_EQ(parsed.options.mode, good.mode) << shown;
-    EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown;
-    EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown;
-    EXPECT_EQ(parsed.options.outputPath, good.outputPath) << shown;
-    EXPECT_EQ(parsed.options.markBlocks, good.markBlocks) << shown;
+    const Parsed parsed = parse(good.arguments);
+    ASSERT_EQ(parsed.error, "") << shown(good.arguments);
+    EXPECT_EQ(parsed.request, cli::Request::Run) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.mode, good.mode) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.outputPath, good.outputPath) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.markBlocks, good.markBlocks) << shown(good.arguments);
+    EXPECT_EQ(parsed.options.threads, good.threads) << shown(good.arguments);
   }
+}
+
+TEST(CaptureArguments, HelpAndVersionComeBeforeTheChecksThatNeedEveryOption) {
+  EXPECT_EQ(parse({"--help"}).request, cli::Request::Help);
+  EXPECT_EQ(parse({"--stats", "-h"}).request, cli::Request::Help);
+  EXPECT_EQ(parse({"--png", "a.png", "--version"}).request, cli::Request::Version);
+  EXPECT_EQ(parse({"--vers"}).request, cli::Request::Version);
 }
 
 struct BadArguments {
@@ -78,21 +114,32 @@ TEST(CaptureArguments, RejectsBadArgumentsWithAReason) {
       {{"--blocks"}, "nothing to do"},
       {{"--frame", "3"}, "nothing to do"},
       {{"--verbose", "--stats"}, "unknown option '--verbose'"},
+      {{"--stats", "-x"}, "unknown option '-x'"},
+      {{"--fr", "3", "--stats"}, "option '--fr' is ambiguous: it could be --frame, --frames"},
+      {{"--stats=1"}, "--stats takes no value"},
+      {{"--help=me"}, "--help takes no value"},
       {{"--stats", "extra"}, "unexpected argument 'extra'"},
-      {{"--frame", "200", "--png", "a.png"}, "bad frame number '200'"},
-      {{"--frame", "-1", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--frame", "200", "--png", "a.png"}, "bad frame number '200': give a whole number from 0 to 199"},
+      {{"--frame", "-1", "--png", "a.png"}, "bad frame number '-1'"},
+      {{"--frame=-1", "--png", "a.png"}, "bad frame number '-1'"},
       {{"--frame", "1000", "--png", "a.png"}, "bad frame number '1000'"},
+      {{"--frame", "99999999999999999999", "--png", "a.png"}, "bad frame number '99999999999999999999'"},
       {{"--frame", "+5", "--png", "a.png"}, "bad frame number '+5'"},
+      {{"--frame", " 5", "--png", "a.png"}, "bad frame number ' 5'"},
+      {{"--frame", "5x", "--png", "a.png"}, "bad frame number '5x'"},
       {{"--frame", "", "--png", "a.png"}, "--frame needs a frame number"},
+      {{"--frame=", "--png", "a.png"}, "--frame needs a frame number"},
       {{"--png", "a.png", "--frame"}, "--frame needs a frame number"},
       {{"--frames", "5-3", "--gif", "a.gif"}, "the first frame comes after the last"},
       {{"--frames", "5", "--gif", "a.gif"}, "give it as A-B"},
       {{"--frames", "0-200", "--gif", "a.gif"}, "bad frame number '200'"},
-      {{"--frames", "-5", "--gif", "a.gif"}, "--frames needs a range"},
+      {{"--frames", "-5", "--gif", "a.gif"}, "bad range '-5'"},
+      {{"--frames", "5-", "--gif", "a.gif"}, "bad range '5-'"},
       {{"--frames", "1-2-3", "--gif", "a.gif"}, "bad frame number '2-3'"},
-      {{"--frame", "1", "--frames", "1-2", "--raw", "x"}, "the frames are given twice"},
+      {{"--frame", "1", "--frames", "1-2", "--raw", "x"}, "the frames are given twice (--frame and --frames)"},
       {{"--png"}, "--png needs a FILE"},
       {{"--gif", "--blocks"}, "--gif needs a FILE"},
+      {{"--gif", "-name.gif"}, "write a FILE beginning with '-' as ./-name"},
       {{"--raw", ""}, "--raw needs a FILE"},
       {{"--png", "a.png", "--gif", "a.gif"}, "one output at a time"},
       {{"--stats", "--raw", "x"}, "one output at a time"},
@@ -101,11 +148,14 @@ TEST(CaptureArguments, RejectsBadArgumentsWithAReason) {
       {{"--raw", "x", "--blocks"}, "--blocks marks pictures"},
       {{"--stats", "--blocks"}, "--blocks marks pictures"},
       {{"--gif", "a.gif", "--blocks", "--blocks"}, "--blocks is given twice"},
+      {{"--stats", "--threads", "0"}, "bad number of threads '0': give a whole number from 1 to 64"},
+      {{"--stats", "--threads", "65"}, "bad number of threads '65'"},
+      {{"--stats", "--threads", "2", "--threads", "3"}, "--threads is given twice"},
   };
   for (const BadArguments& bad : cases) {
-    const ParsedArguments parsed = parse(bad.arguments);
+    const Parsed parsed = parse(bad.arguments);
     EXPECT_NE(parsed.error.find(bad.errorPart), std::string::npos)
-        << "expected '" << bad.errorPart << "', got '" << parsed.error << "'";
+        << shown(bad.arguments) << ": expected '" << bad.errorPart << "', got '" << parsed.error << "'";
   }
 }
 
@@ -168,6 +218,9 @@ struct DecodedPng {
   bool ok = false;
   int colourType = -1;
   int bitDepth = -1;
+  png_uint_32 pixelsPerUnitAcross = 0;
+  png_uint_32 pixelsPerUnitDown = 0;
+  int unit = -1;
   std::vector<Rgb8> palette;
   FramePixels pixels{};
 };
@@ -199,6 +252,7 @@ bool decodePngInto(const Bytes& bytes, DecodedPng& decoded, png_color* palette, 
     png_error(png, "wrong size");
   decoded.colourType = png_get_color_type(png, info);
   decoded.bitDepth = png_get_bit_depth(png, info);
+  png_get_pHYs(png, info, &decoded.pixelsPerUnitAcross, &decoded.pixelsPerUnitDown, &decoded.unit);
   png_colorp plte = nullptr;
   if (png_get_PLTE(png, info, &plte, &paletteSize) == 0) png_error(png, "no palette");
   std::memcpy(palette, plte, sizeof(png_color) * static_cast<std::size_t>(paletteSize));
@@ -234,6 +288,10 @@ TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
   const std::array<Rgb8, kPaletteSize> ramp = rampColours();
   EXPECT_EQ(decoded.palette, std::vector<Rgb8>(ramp.begin(), ramp.end()));
   EXPECT_EQ(decoded.pixels, captured.pixels[0]);
+  // Pixels 5 wide for 6 high, as on a 4:3 screen: 6 across for 5 down per unit.
+  EXPECT_EQ(decoded.pixelsPerUnitAcross, 6u);
+  EXPECT_EQ(decoded.pixelsPerUnitDown, 5u);
+  EXPECT_EQ(decoded.unit, PNG_RESOLUTION_UNKNOWN);
 }
 
 TEST(RampColours, AreTheRampInEightBitComponents) {
@@ -261,21 +319,64 @@ struct CloseGif {
   void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
 };
 
-TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
+using GifFile = std::unique_ptr<GifFileType, CloseGif>;
+
+// The GIF read whole; a failure fails the test through an empty pointer.
+GifFile openGif(const Bytes& encoded) {
+  GifSource source{&encoded, 0};
+  int error = 0;
+  GifFile gif(DGifOpen(&source, readFromGifSource, &error));
+  EXPECT_TRUE(gif) << GifErrorString(error);
+  if (gif && DGifSlurp(gif.get()) != GIF_OK) {
+    ADD_FAILURE() << GifErrorString(gif->Error);
+    gif.reset();
+  }
+  return gif;
+}
+
+// The pictures a viewer shows, frame by frame: each image drawn over the one
+// before, its transparent pixels left out.
+std::vector<FramePixels> composedFrames(GifFileType* gif) {
+  std::vector<FramePixels> frames;
+  FramePixels canvas{};
+  for (int frame = 0; frame < gif->ImageCount; ++frame) {
+    const SavedImage& image = gif->SavedImages[frame];
+    GraphicsControlBlock control{};
+    EXPECT_EQ(DGifSavedExtensionToGCB(gif, frame, &control), GIF_OK);
+    EXPECT_EQ(control.DisposalMode, DISPOSE_DO_NOT) << "frame " << frame;
+    EXPECT_EQ(control.DelayTime, kGifFrameDelay) << "frame " << frame;
+    const GifImageDesc& place = image.ImageDesc;
+    for (int y = 0; y < place.Height; ++y) {
+      for (int x = 0; x < place.Width; ++x) {
+        const GifByteType index = image.RasterBits[y * place.Width + x];
+        if (index != control.TransparentColor) canvas[(place.Top + y) * kScreenWidth + place.Left + x] = index;
+      }
+    }
+    frames.push_back(canvas);
+  }
+  return frames;
+}
+
+TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   const CapturedFrames captured = capture(0, 2);
+  FramePixels counting;  // every index, so that no index is free for "unchanged"
+  FramePixels shifted;   // differs from `counting` in every pixel
+  for (int i = 0; i < kFrameBufferSize; ++i) {
+    counting[i] = static_cast<std::uint8_t>(i);
+    shifted[i] = static_cast<std::uint8_t>(i + 1);
+  }
+  const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
+                                           captured.pixels[2], counting, shifted};
   const std::array<Rgb8, kPaletteSize> ramp = rampColours();
   Bytes encoded;
   {
     GifWriter writer(ramp, appendTo(encoded));
-    for (const FramePixels& pixels : captured.pixels) writer.addFrame(pixels);
+    for (const FramePixels& pixels : frames) writer.addFrame(pixels);
     writer.finish();
   }
 
-  GifSource source{&encoded, 0};
-  int error = 0;
-  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
-  ASSERT_TRUE(gif) << GifErrorString(error);
-  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK) << GifErrorString(gif->Error);
+  const GifFile gif = openGif(encoded);
+  ASSERT_TRUE(gif);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
   ASSERT_NE(gif->SColorMap, nullptr);
@@ -284,17 +385,23 @@ TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
     const GifColorType colour = gif->SColorMap->Colors[index];
     EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), ramp[index]) << "entry " << index;
   }
-  ASSERT_EQ(gif->ImageCount, 3);
-  for (int frame = 0; frame < 3; ++frame) {
-    const SavedImage& image = gif->SavedImages[frame];
-    ASSERT_EQ(image.ImageDesc.Width, kScreenWidth);
-    ASSERT_EQ(image.ImageDesc.Height, kScreenHeight);
-    EXPECT_TRUE(std::equal(captured.pixels[frame].begin(), captured.pixels[frame].end(), image.RasterBits))
-        << "frame " << frame;
+  ASSERT_EQ(gif->ImageCount, static_cast<int>(frames.size()));
+  const std::vector<FramePixels> composed = composedFrames(gif.get());
+  for (std::size_t frame = 0; frame < frames.size(); ++frame) EXPECT_EQ(composed[frame], frames[frame]) << "frame " << frame;
+
+  auto area = [&](int frame) { return gif->SavedImages[frame].ImageDesc.Width * gif->SavedImages[frame].ImageDesc.Height; };
+  auto transparentIndex = [&](int frame) {
     GraphicsControlBlock control{};
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), frame, &control), GIF_OK);
-    EXPECT_EQ(control.DelayTime, kGifFrameDelay);
-  }
+    DGifSavedExtensionToGCB(gif.get(), frame, &control);
+    return control.TransparentColor;
+  };
+  EXPECT_EQ(area(0), kFrameBufferSize);
+  EXPECT_EQ(transparentIndex(0), NO_TRANSPARENT_COLOR);
+  EXPECT_LT(area(1), kFrameBufferSize) << "only the picture area changes";
+  EXPECT_NE(transparentIndex(1), NO_TRANSPARENT_COLOR);
+  EXPECT_EQ(area(3), 1) << "an unchanged frame is one pixel";
+  EXPECT_EQ(transparentIndex(5), NO_TRANSPARENT_COLOR) << "every index is a changed pixel's";
+
   // The loop extension comes before the first frame: "NETSCAPE2.0", then sub-block 1, loop count 0.
   const SavedImage& first = gif->SavedImages[0];
   bool loops = false;
@@ -307,6 +414,8 @@ TEST(GifWriter, WritesALoopingAnimationThatReadsBackFrameByFrame) {
       loops = true;
   }
   EXPECT_TRUE(loops);
+  // Pixel aspect (byte + 15) / 64: the nearest to 5 / 6, a 320 x 200 pixel on a 4:3 screen.
+  EXPECT_EQ(gif->AspectByte, 38);
 }
 
 TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
@@ -346,11 +455,8 @@ TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
     writer.addFrame(marked.pixels);
     writer.finish();
   }
-  GifSource source{&encoded, 0};
-  int error = 0;
-  std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&source, readFromGifSource, &error));
+  const GifFile gif = openGif(encoded);
   ASSERT_TRUE(gif);
-  ASSERT_EQ(DGifSlurp(gif.get()), GIF_OK);
   ASSERT_EQ(gif->ImageCount, 1);
   ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
   for (std::size_t index = 0; index < marked.palette.size(); ++index) {
@@ -405,6 +511,31 @@ TEST_F(CaptureRun, PngOutputIsTheRequestedFrame) {
   EXPECT_EQ(decoded.pixels, renderDirectly(4, 4)[0]);
 }
 
+TEST_F(CaptureRun, GifOfTheAnimationShowsEveryFrameInItsColoursAndIsSmall) {
+  CaptureOptions options;
+  options.mode = CaptureMode::Gif;
+  options.outputPath = directory_ / "orbitals.gif";
+  ASSERT_EQ(runCapture(options, stderr), kExitDone);
+
+  const Bytes encoded = readFile(options.outputPath);
+  EXPECT_LE(encoded.size(), 2'500'000u);
+  const GifFile gif = openGif(encoded);
+  ASSERT_TRUE(gif);
+  ASSERT_EQ(gif->ImageCount, kFrameCount);
+  const std::vector<FramePixels> composed = composedFrames(gif.get());
+  const std::vector<FramePixels> expected = renderDirectly(0, kFrameCount - 1);
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const ColorMapObject& colours = *gif->SColorMap;
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    for (int offset = 0; offset < kFrameBufferSize; ++offset) {
+      ASSERT_LT(composed[frame][offset], colours.ColorCount);
+      const GifColorType shown = colours.Colors[composed[frame][offset]];
+      ASSERT_EQ((Rgb8{shown.Red, shown.Green, shown.Blue}), ramp[expected[frame][offset]])
+          << "frame " << frame << ", pixel " << offset % kScreenWidth << ", " << offset / kScreenWidth;
+    }
+  }
+}
+
 struct UnwritablePath {
   std::string path;
   int errorNumber;
@@ -431,6 +562,51 @@ TEST_F(CaptureRun, ReportsAnUnwritablePathWithItsReason) {
     EXPECT_NE(std::string(message).find("'" + unwritable.path + "'"), std::string::npos) << message;
     EXPECT_NE(std::string(message).find(std::strerror(unwritable.errorNumber)), std::string::npos) << message;
   }
+}
+
+std::vector<std::string> entriesOf(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void writeText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(CaptureRun, OutputFileReplacesTheOldFileOnlyWhenClosed) {
+  const std::filesystem::path path = directory_ / "frame.png";
+  writeText(path, "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  {
+    OutputFile abandoned(path.string());
+    abandoned.write(std::string_view("new"));
+  }
+  EXPECT_EQ(readFile(path), (Bytes{'o', 'l', 'd'}));
+  EXPECT_EQ(entriesOf(directory_), std::vector<std::string>{"frame.png"});
+
+  OutputFile finished(path.string());
+  finished.write(std::string_view("new"));
+  EXPECT_EQ(readFile(path), (Bytes{'o', 'l', 'd'})) << "replaced before the close";
+  ASSERT_TRUE(finished.close()) << finished.errorMessage();
+  EXPECT_EQ(readFile(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(entriesOf(directory_), std::vector<std::string>{"frame.png"});
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::owner_write |
+                                                             std::filesystem::perms::group_read);
+}
+
+TEST_F(CaptureRun, OutputFileWritesThroughASymbolicLinkIntoItsFile) {
+  const std::filesystem::path target = directory_ / "target.gif";
+  writeText(target, "old");
+  std::filesystem::create_symlink(target, directory_ / "link.gif");
+  OutputFile output((directory_ / "link.gif").string());
+  output.write(std::string_view("new"));
+  ASSERT_TRUE(output.close()) << output.errorMessage();
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ / "link.gif"));
+  EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w'}));
 }
 
 TEST(OutputFile, DetectsAFailureThatOnlyShowsAtTheFlush) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "machine/number_text.h"
 
 namespace {
@@ -323,9 +324,8 @@ int main(int argc, char** argv) {
   std::printf("differences: %llu\n", static_cast<unsigned long long>(summary.differenceCount));
   std::printf("fnv1a64: %016llx\n", static_cast<unsigned long long>(summary.hash));
   std::printf("threads: %d, seconds: %.1f\n", threadCount, elapsed.count());
-  if (expectHash && summary.hash != expectedHash) {
-    std::printf("expected fnv1a64: %016llx\n", static_cast<unsigned long long>(expectedHash));
-    return 1;
-  }
-  return summary.differenceCount == 0 ? 0 : 1;
+  const bool hashAsExpected = !expectHash || summary.hash == expectedHash;
+  if (!hashAsExpected) std::printf("expected fnv1a64: %016llx\n", static_cast<unsigned long long>(expectedHash));
+  return cli::finishStandardOutput("orbitals-number-check",
+                                   hashAsExpected && summary.differenceCount == 0 ? cli::kExitSuccess : cli::kExitFailure);
 }

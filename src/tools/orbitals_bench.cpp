@@ -10,14 +10,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "renderer/batch_tracer.h"
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
@@ -47,29 +48,31 @@ constexpr const char* kCompiler = "GCC " __VERSION__;
 constexpr const char* kCompiler = "an unknown compiler";
 #endif
 
-void printUsage() { std::fprintf(stderr, "usage: orbitals-bench [--runs N] [--threads N]\n"); }
+constexpr char kHelpText[] =
+    R"(Usage: orbitals-bench [--runs N] [--threads N]
 
-bool parsePositive(const char* text, int& value) {
-  char* end = nullptr;
-  long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || parsed < 1 || parsed > 1000) return false;
-  value = static_cast<int>(parsed);
-  return true;
-}
+Renders the whole animation (200 frames) headless, several times in turns,
+with the straightforward renderer and with the fast one on every instruction
+set this machine has, and prints for each the median time for the 200 frames,
+frames per second, traceSample calls per frame, nanoseconds per call and the
+speed-up over the straightforward renderer (the median of each turn's own
+ratio). Every frame of every renderer is checked against the straightforward
+one through its FNV-1a 64-bit hash.
 
-bool parseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const bool hasValue = i + 1 < argc;
-    if (std::strcmp(argv[i], "--runs") == 0 && hasValue) {
-      if (!parsePositive(argv[++i], options.runs)) return false;
-    } else if (std::strcmp(argv[i], "--threads") == 0 && hasValue) {
-      if (!parsePositive(argv[++i], options.threads)) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
+  --runs N       runs of each renderer, taking turns (1..1000, default 5)
+  --threads N    also renders whole frames on N threads at once and compares
+                 that with one thread (1..1000, default 1: not done)
+  -h, --help     shows this text
+      --version  shows the version
+
+Exit status: 0 all frames equal, 1 a frame differs or the output could not be
+written, 2 bad arguments.
+)";
+
+constexpr cli::Option kOptions[] = {
+    {"runs", 0, "a number of runs N"},
+    {"threads", 0, "a number of threads N"},
+};
 
 // One thread's own scene, grid and frame buffer.
 struct Workspace {
@@ -185,10 +188,15 @@ bool sameFrames(const char* name, const FrameHashes& hashes, const FrameHashes& 
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parseOptions(argc, argv, options)) {
-    printUsage();
-    return 2;
-  }
+  auto onOption = [&options](const cli::Option& option, std::string_view value) {
+    if (option.name == "runs")
+      options.runs = static_cast<int>(cli::parseWholeNumber(value, 1, 1000, "number of runs"));
+    else
+      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, 1000, "number of threads"));
+  };
+  if (const std::optional<int> status = cli::handleCommandLine({"orbitals-bench", kHelpText}, argc, argv, kOptions,
+                                                               onOption, cli::refuseOperand))
+    return *status;
 
   // The straightforward renderer, then the fast one on every instruction set
   // this machine has; renderFrame itself uses the last of them.
@@ -241,7 +249,6 @@ int main(int argc, char** argv) {
     equal = sameFrames("the threaded run", parallel.hashes, reference.hashes) && equal;
   }
 
-  if (!equal) return 1;
-  std::printf("all %d frames byte-equal to the straightforward renderer (FNV-1a per frame)\n", kFrameCount);
-  return 0;
+  if (equal) std::printf("all %d frames byte-equal to the straightforward renderer (FNV-1a per frame)\n", kFrameCount);
+  return cli::finishStandardOutput("orbitals-bench", equal ? cli::kExitSuccess : cli::kExitFailure);
 }

@@ -1,131 +1,104 @@
 #include "tools/lib/capture_options.h"
 
-#include <optional>
-
 namespace {
 
-// A frame number: one to three decimal digits, within the animation.
-std::optional<int> parseFrameNumber(std::string_view text) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
-  int value = 0;
-  for (char digit : text) {
-    if (digit < '0' || digit > '9') return std::nullopt;
-    value = value * 10 + (digit - '0');
-  }
-  if (value >= kFrameCount) return std::nullopt;
-  return value;
-}
+using cli::UsageError;
 
-std::string frameError(std::string_view text) {
-  return "bad frame number '" + std::string(text) + "': give a whole number from 0 to " +
-         std::to_string(kFrameCount - 1);
-}
+constexpr std::string_view kFileValue = "a FILE (or - for standard output)";
 
-struct OutputOption {
-  std::string_view name;
-  CaptureMode mode;
-  bool takesFile;
+constexpr cli::Option kOptions[] = {
+    {"png", 0, kFileValue},
+    {"gif", 0, kFileValue},
+    {"raw", 0, kFileValue},
+    {"stats", 0, {}},
+    {"frame", 0, "a frame number N"},
+    {"frames", 0, "a range A-B"},
+    {"blocks", 0, {}},
+    {"threads", 0, "a number of threads N"},
 };
 
-constexpr OutputOption kOutputOptions[] = {
-    {"--png", CaptureMode::Png, true},
-    {"--gif", CaptureMode::Gif, true},
-    {"--raw", CaptureMode::Raw, true},
-    {"--stats", CaptureMode::Stats, false},
-};
+int parseFrameNumber(std::string_view text) {
+  return static_cast<int>(cli::parseWholeNumber(text, 0, kFrameCount - 1, "frame number"));
+}
+
+CaptureMode modeOf(std::string_view name) {
+  if (name == "png") return CaptureMode::Png;
+  if (name == "gif") return CaptureMode::Gif;
+  if (name == "raw") return CaptureMode::Raw;
+  return CaptureMode::Stats;
+}
 
 }  // namespace
 
-ParsedArguments parseCaptureArguments(std::span<const std::string_view> arguments) {
-  ParsedArguments parsed;
-  CaptureOptions& options = parsed.options;
-  std::string_view outputName;  // the output option given, if any
-  std::string_view framesName;  // "--frame" or "--frames", if given
-  auto fail = [&parsed](std::string message) {
-    parsed.error = std::move(message);
-    return parsed;
+cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, CaptureOptions& options) {
+  options = CaptureOptions{};
+  std::string output;  // "--png" and the like, once given
+  std::string frames;  // "--frame" or "--frames", once given
+  bool threadsGiven = false;
+
+  auto onOption = [&](const cli::Option& option, std::string_view value) {
+    const std::string name = "--" + std::string(option.name);
+    if (option.name == "blocks") {
+      if (options.markBlocks) throw UsageError("--blocks is given twice");
+      options.markBlocks = true;
+    } else if (option.name == "threads") {
+      if (threadsGiven) throw UsageError("--threads is given twice");
+      threadsGiven = true;
+      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, kMaxCaptureThreads, "number of threads"));
+    } else if (option.name == "frame" || option.name == "frames") {
+      if (!frames.empty()) throw UsageError("the frames are given twice (" + frames + " and " + name + ")");
+      frames = name;
+      if (value.empty()) throw UsageError(name + " needs " + std::string(option.valueName));
+      if (option.name == "frame") {
+        options.firstFrame = options.lastFrame = parseFrameNumber(value);
+        return;
+      }
+      const std::size_t dash = value.find('-');
+      if (dash == std::string_view::npos || dash == 0 || dash + 1 == value.size())
+        throw UsageError("bad range '" + std::string(value) + "': give it as A-B, e.g. 0-199");
+      options.firstFrame = parseFrameNumber(value.substr(0, dash));
+      options.lastFrame = parseFrameNumber(value.substr(dash + 1));
+      if (options.firstFrame > options.lastFrame)
+        throw UsageError("bad range '" + std::string(value) + "': the first frame comes after the last");
+    } else {
+      if (!output.empty()) throw UsageError("one output at a time: both " + output + " and " + name + " are given");
+      output = name;
+      options.mode = modeOf(option.name);
+      if (option.name == "stats") return;
+      // A value that looks like an option is taken as a forgotten FILE, not as a name.
+      if (value.empty() || (value.size() > 1 && value[0] == '-'))
+        throw UsageError(name + " needs " + std::string(option.valueName) + "; write a FILE beginning with '-' as ./-name");
+      options.outputPath = value;
+    }
   };
 
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--help" || argument == "-h") {
-      options = CaptureOptions{};
-      return parsed;
-    }
-    // Every other option but --blocks and --stats takes a value; a following
-    // option is taken as a forgotten value, not as a file name.
-    auto value = [&]() -> std::optional<std::string_view> {
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      std::string_view next = arguments[i + 1];
-      if (next.empty() || (next.size() > 1 && next[0] == '-')) return std::nullopt;
-      ++i;
-      return next;
-    };
-
-    if (argument == "--blocks") {
-      if (options.markBlocks) return fail("--blocks is given twice");
-      options.markBlocks = true;
-    } else if (argument == "--frame" || argument == "--frames") {
-      if (!framesName.empty()) return fail("the frames are given twice (" + std::string(framesName) + " and " +
-                                           std::string(argument) + ")");
-      framesName = argument;
-      std::optional<std::string_view> text = value();
-      if (!text) return fail(std::string(argument) + (argument == "--frame" ? " needs a frame number N" : " needs a range A-B"));
-      if (argument == "--frame") {
-        std::optional<int> frame = parseFrameNumber(*text);
-        if (!frame) return fail(frameError(*text));
-        options.firstFrame = options.lastFrame = *frame;
-      } else {
-        std::size_t dash = text->find('-');
-        if (dash == std::string_view::npos) return fail("bad range '" + std::string(*text) + "': give it as A-B, e.g. 0-199");
-        std::optional<int> first = parseFrameNumber(text->substr(0, dash));
-        if (!first) return fail(frameError(text->substr(0, dash)));
-        std::optional<int> last = parseFrameNumber(text->substr(dash + 1));
-        if (!last) return fail(frameError(text->substr(dash + 1)));
-        if (*first > *last) return fail("bad range '" + std::string(*text) + "': the first frame comes after the last");
-        options.firstFrame = *first;
-        options.lastFrame = *last;
-      }
-    } else {
-      const OutputOption* output = nullptr;
-      for (const OutputOption& candidate : kOutputOptions)
-        if (argument == candidate.name) output = &candidate;
-      if (output == nullptr) {
-        if (!argument.empty() && argument[0] == '-' && argument != "-")
-          return fail("unknown option '" + std::string(argument) + "'");
-        return fail("unexpected argument '" + std::string(argument) + "'");
-      }
-      if (!outputName.empty())
-        return fail("one output at a time: both " + std::string(outputName) + " and " + std::string(argument) + " are given");
-      outputName = output->name;
-      options.mode = output->mode;
-      if (output->takesFile) {
-        std::optional<std::string_view> file = value();
-        if (!file) return fail(std::string(argument) + " needs a FILE (or - for standard output)");
-        options.outputPath = *file;
-      }
-    }
-  }
-
-  if (outputName.empty()) return fail("nothing to do: choose --png, --gif, --raw or --stats");
+  const cli::Request request = cli::parseArguments(arguments, kOptions, onOption, cli::refuseOperand);
+  if (request != cli::Request::Run) return request;
+  if (output.empty()) throw UsageError("nothing to do: choose --png, --gif, --raw or --stats");
   if (options.mode == CaptureMode::Png && options.firstFrame != options.lastFrame)
-    return fail("--png writes one frame: give it with --frame N");
+    throw UsageError("--png writes one frame: give it with --frame N");
   if (options.markBlocks && options.mode != CaptureMode::Png && options.mode != CaptureMode::Gif)
-    return fail("--blocks marks pictures: use it with --png or --gif");
-  return parsed;
+    throw UsageError("--blocks marks pictures: use it with --png or --gif");
+  return request;
 }
 
 const char kCaptureHelpText[] =
-    R"(Usage: orbitals-capture OUTPUT [--frame N | --frames A-B] [--blocks]
+    R"(Usage: orbitals-capture --png FILE --frame N [--blocks]
+       orbitals-capture --gif FILE [--frame N | --frames A-B] [--blocks]
+       orbitals-capture --raw FILE [--frame N | --frames A-B]
+       orbitals-capture --stats [--frame N | --frames A-B]
+Options may come in any order; a value may also be joined on, as --frame=30.
 
 Renders frames of the Orbitals animation (frames 0 to 199, 320 x 200 pixels,
 256 palette colours) without a display.
 
 Outputs (exactly one):
-  --png FILE     one frame as an indexed PNG whose palette is the colour ramp;
-                 needs --frame N
-  --gif FILE     the frames as a looping animated GIF with the colour ramp as
-                 its palette, 4/100 s per frame
+  --png FILE     one frame as an indexed PNG whose palette is the colour ramp,
+                 marked for showing on a 4:3 screen (pixels 5:6, pHYs)
+  --gif FILE     the frames as a looping animated GIF, 4/100 s per frame, each
+                 colour of the ramp once in its palette, pixels 5:6 in its
+                 aspect byte; after the first frame each one stores only the
+                 rectangle that changed, with its unchanged pixels transparent
   --raw FILE     the frames' palette indices, 64000 bytes per frame (row by row,
                  320 bytes a row, top row first), frames one after the other
   --stats        one line per frame on standard output:
@@ -148,9 +121,17 @@ Marking:
                  adaptive sampling can be seen; every other pixel keeps its
                  colour (the palette is rebuilt to make room for the tints)
 
-  -h, --help     shows this text
+Speed:
+  --threads N    renders whole frames on N threads at once (1..64, default 1);
+                 the output is the same
 
-FILE - is standard output. A FILE beginning with '-' must be written ./-name.
+  -h, --help     shows this text
+      --version  shows the version
+
+FILE - is standard output, which must not be a terminal for PNG, GIF and raw
+output. A FILE beginning with '-' must be written ./-name. A FILE is written
+under a temporary name in its folder and renamed when complete, so a failed
+capture leaves no partial file and keeps the file it would have replaced.
 
 Exit status: 0 done, 1 the output could not be written, 2 bad arguments.
 )";

@@ -4,25 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "cli/command_line.h"
 #include "renderer/scene.h"
 
-enum class CaptureMode { Help, Png, Gif, Raw, Stats };
+enum class CaptureMode { Png, Gif, Raw, Stats };
+
+inline constexpr int kMaxCaptureThreads = 64;
 
 struct CaptureOptions {
-  CaptureMode mode = CaptureMode::Help;
+  CaptureMode mode = CaptureMode::Stats;
   int firstFrame = 0;
   int lastFrame = kFrameCount - 1;
-  std::string outputPath;  // "-" is standard output; empty for Help and Stats
+  std::string outputPath;  // "-" is standard output; empty for Stats
   bool markBlocks = false;
+  int threads = 1;  // renders whole frames on this many threads at once
 };
 
-// The options, or an error message for the user when `error` is not empty.
-struct ParsedArguments {
-  CaptureOptions options;
-  std::string error;
-};
-
-// Reads the arguments after the program name.
-ParsedArguments parseCaptureArguments(std::span<const std::string_view> arguments);
-
+inline constexpr std::string_view kCaptureProgramName = "orbitals-capture";
 extern const char kCaptureHelpText[];
+
+// Reads the arguments after the program name into `options`; throws
+// cli::UsageError with the reason when they are not a capture.
+cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, CaptureOptions& options);

@@ -15,8 +15,10 @@
 
 namespace {
 
+// A PNG keeps the frame's own indices; a GIF gives each colour one index.
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
-  return options.markBlocks ? markedFrameImage(rendered.pixels, rendered.grid) : frameImage(rendered.pixels);
+  if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
+  return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
 
 template <typename T>
@@ -73,7 +75,6 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
       case CaptureMode::Raw:
         output.write(rendered.pixels);
         break;
-      case CaptureMode::Help:
       case CaptureMode::Stats:
         break;
     }
@@ -84,6 +85,10 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
 }  // namespace
 
 int runCapture(const CaptureOptions& options, std::FILE* errors) {
+  if (options.mode != CaptureMode::Stats && options.outputPath == "-" && standardOutputIsTerminal()) {
+    std::fprintf(errors, "orbitals-capture: standard output is a terminal; redirect it or give a FILE\n");
+    return kExitWriteFailed;
+  }
   OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
   if (!output.failed()) {
     if (options.mode == CaptureMode::Stats)

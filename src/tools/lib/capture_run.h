@@ -4,10 +4,9 @@
 
 #include "tools/lib/capture_options.h"
 
-inline constexpr int kExitDone = 0;
-inline constexpr int kExitWriteFailed = 1;
-inline constexpr int kExitBadArguments = 2;
+inline constexpr int kExitDone = cli::kExitSuccess;
+inline constexpr int kExitWriteFailed = cli::kExitFailure;
 
-// Carries out the capture the options ask for (not Help); reports failures on
-// `errors` and returns the exit status.
+// Carries out the capture the options ask for; reports failures on `errors`
+// and returns the exit status.
 int runCapture(const CaptureOptions& options, std::FILE* errors);

@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +35,8 @@ GifWriter::GifWriter(std::span<const Rgb8> palette, ByteSink sink) : sink_(std::
     const Rgb8 colour = index < static_cast<int>(palette.size()) ? palette[index] : Rgb8{};
     colourMap->Colors[index] = {colour.r, colour.g, colour.b};
   }
+  // Pixel aspect (width / height) = (byte + 15) / 64.
+  gif_->AspectByte = static_cast<GifByteType>((64 * kPixelAspectWidth + kPixelAspectHeight / 2) / kPixelAspectHeight - 15);
   const int result = EGifPutScreenDesc(gif_.get(), kScreenWidth, kScreenHeight, 8, 0, colourMap);
   GifFreeMapObject(colourMap);
   check(result, gif_.get(), "write the screen descriptor");
@@ -49,17 +53,48 @@ GifWriter::GifWriter(std::span<const Rgb8> palette, ByteSink sink) : sink_(std::
 void GifWriter::CloseGif::operator()(GifFileType* gif) const { EGifCloseFile(gif, nullptr); }
 
 void GifWriter::addFrame(const FramePixels& pixels) {
+  // The rectangle around the pixels that differ from the picture shown; a frame
+  // equal to it still needs an image, of one pixel.
+  int left = 0, top = 0, right = kScreenWidth - 1, bottom = kScreenHeight - 1;
+  int transparent = NO_TRANSPARENT_COLOR;
+  if (shown_) {
+    left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
+    std::array<bool, kPaletteSize> used{};
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const int offset = y * kScreenWidth + x;
+        if (pixels[offset] == (*shown_)[offset]) continue;
+        used[pixels[offset]] = true;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    if (left > right) left = right = top = bottom = 0;
+    // Any index that no changed pixel has can stand for "unchanged".
+    const auto unused = std::find(used.begin(), used.end(), false);
+    if (unused != used.end()) transparent = static_cast<int>(unused - used.begin());
+  } else {
+    shown_ = std::make_unique<FramePixels>();
+  }
+
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;
   control.DelayTime = kGifFrameDelay;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = transparent;
   GifByteType extension[4];
   const auto extensionSize = static_cast<int>(EGifGCBToExtension(&control, extension));
   check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, extensionSize, extension), gif_.get(), "write the frame delay");
-  check(EGifPutImageDesc(gif_.get(), 0, 0, kScreenWidth, kScreenHeight, false, nullptr), gif_.get(), "write a frame");
-  FramePixels line = pixels;  // EGifPutLine takes a mutable buffer
-  for (int y = 0; y < kScreenHeight; ++y)
-    check(EGifPutLine(gif_.get(), line.data() + y * kScreenWidth, kScreenWidth), gif_.get(), "write a frame");
+  const int width = right - left + 1;
+  check(EGifPutImageDesc(gif_.get(), left, top, width, bottom - top + 1, false, nullptr), gif_.get(), "write a frame");
+  std::array<GifByteType, kScreenWidth> line;
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
+      const int offset = y * kScreenWidth + x;
+      const bool unchanged = transparent != NO_TRANSPARENT_COLOR && pixels[offset] == (*shown_)[offset];
+      line[x - left] = unchanged ? static_cast<GifByteType>(transparent) : pixels[offset];
+    }
+    check(EGifPutLine(gif_.get(), line.data(), width), gif_.get(), "write a frame");
+  }
+  *shown_ = pixels;
 }
 
 void GifWriter::finish() {

@@ -10,7 +10,10 @@
 struct GifFileType;
 
 // An animated GIF of 320 x 200 frames sharing one palette, looping forever,
-// each frame shown for kGifFrameDelay hundredths of a second.
+// each frame shown for kGifFrameDelay hundredths of a second, with the pixel
+// shape of a 4:3 screen in its aspect byte. The first frame is stored whole;
+// each later one only as the rectangle around the pixels that changed, drawn
+// over the last, with the unchanged pixels in it transparent.
 inline constexpr int kGifFrameDelay = 4;
 
 class GifWriter {
@@ -20,7 +23,7 @@ class GifWriter {
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
-  // Adds a whole frame; its indices refer to the palette given at the start.
+  // Adds a frame; its indices refer to the palette given at the start.
   void addFrame(const FramePixels& pixels);
   // Writes the trailer.
   void finish();
@@ -31,4 +34,5 @@ class GifWriter {
   };
   std::unique_ptr<GifFileType, CloseGif> gif_;
   ByteSink sink_;
+  std::unique_ptr<FramePixels> shown_;  // the picture so far; none before the first frame
 };

@@ -26,27 +26,34 @@ IndexedImage frameImage(const FramePixels& pixels) {
   return IndexedImage{std::vector<Rgb8>(ramp.begin(), ramp.end()), pixels};
 }
 
+DistinctColours distinctRampColours() {
+  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  DistinctColours distinct;
+  for (int index = 0; index < kPaletteSize; ++index) {
+    auto found = std::find(distinct.colours.begin(), distinct.colours.end(), ramp[index]);
+    distinct.indexOf[index] = static_cast<std::uint8_t>(found - distinct.colours.begin());
+    if (found == distinct.colours.end()) distinct.colours.push_back(ramp[index]);
+  }
+  return distinct;
+}
+
+IndexedImage distinctColourImage(const FramePixels& pixels) {
+  DistinctColours distinct = distinctRampColours();
+  IndexedImage image{std::move(distinct.colours), {}};
+  for (int offset = 0; offset < kFrameBufferSize; ++offset) image.pixels[offset] = distinct.indexOf[pixels[offset]];
+  return image;
+}
+
 Rgb8 tracedTint(Rgb8 colour) {
   return {halfway(colour.r, kTracedHighlight.r), halfway(colour.g, kTracedHighlight.g),
           halfway(colour.b, kTracedHighlight.b)};
 }
 
 IndexedImage markedFrameImage(const FramePixels& pixels, const CoarseGrid& grid) {
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
-  std::vector<Rgb8> distinct;
-  std::array<std::uint8_t, kPaletteSize> plainIndex{};
-  for (int index = 0; index < kPaletteSize; ++index) {
-    auto found = std::find(distinct.begin(), distinct.end(), ramp[index]);
-    plainIndex[index] = static_cast<std::uint8_t>(found - distinct.begin());
-    if (found == distinct.end()) distinct.push_back(ramp[index]);
-  }
-  const std::size_t tintBase = distinct.size();
+  IndexedImage image = distinctColourImage(pixels);
+  const std::size_t tintBase = image.palette.size();
   if (2 * tintBase > kPaletteSize) throw std::logic_error("the colour ramp has too many colours to mark blocks");
-
-  IndexedImage image;
-  image.palette = distinct;
-  for (Rgb8 colour : distinct) image.palette.push_back(tracedTint(colour));
-  for (int offset = 0; offset < kFrameBufferSize; ++offset) image.pixels[offset] = plainIndex[pixels[offset]];
+  for (std::size_t index = 0; index < tintBase; ++index) image.palette.push_back(tracedTint(image.palette[index]));
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       if (isUniformBlock(grid, row, column)) continue;

@@ -15,6 +15,10 @@ struct Rgb8 {
   friend bool operator==(const Rgb8&, const Rgb8&) = default;
 };
 
+// Shown on a 4:3 screen, as the demo is, a 320 x 200 pixel is 5 wide for 6 high.
+inline constexpr int kPixelAspectWidth = 5;
+inline constexpr int kPixelAspectHeight = 6;
+
 // A 320 x 200 picture of palette indices with its palette (at most 256 colours).
 struct IndexedImage {
   std::vector<Rgb8> palette;
@@ -27,12 +31,24 @@ std::array<Rgb8, kPaletteSize> rampColours();
 // The frame as it is: its own indices, the ramp as the palette.
 IndexedImage frameImage(const FramePixels& pixels);
 
+// The ramp with each of its colours once, and for each ramp index the index of
+// its colour there. The ramp holds every colour twice or more.
+struct DistinctColours {
+  std::vector<Rgb8> colours;
+  std::array<std::uint8_t, kPaletteSize> indexOf{};
+};
+DistinctColours distinctRampColours();
+
+// The same picture with each colour once in the palette: fewer, smaller indices
+// that repeat more, which a GIF stores in much less room.
+IndexedImage distinctColourImage(const FramePixels& pixels);
+
 // What a traced pixel looks like in a marked picture: its colour mixed half
 // and half with orange, which no ramp colour (blue-grey, red only with full
 // blue) comes near.
 Rgb8 tracedTint(Rgb8 colour);
 
-// The frame with every block that was traced pixel by pixel tinted. The ramp
-// holds every colour twice or more, so its distinct colours and their tints
-// fit one 256-entry palette; the indices are remapped to that palette.
+// The frame with every block that was traced pixel by pixel tinted: the
+// distinct colours of the ramp and their tints fit one 256-entry palette, and
+// the indices are remapped to that palette.
 IndexedImage markedFrameImage(const FramePixels& pixels, const CoarseGrid& grid);

@@ -1,31 +1,110 @@
 #include "tools/lib/output_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
+namespace {
+
+// The temporary file being written, which a signal that ends the program removes.
+char gTemporaryPath[PATH_MAX];
+volatile std::sig_atomic_t gTemporaryPathSet = 0;
+
+void removeTemporaryFileAndEnd(int signal) {
+  if (gTemporaryPathSet != 0) ::unlink(gTemporaryPath);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+void removeTemporaryFileOnSignals(const std::string& path) {
+  if (path.size() >= sizeof gTemporaryPath) return;
+  std::memcpy(gTemporaryPath, path.c_str(), path.size() + 1);
+  gTemporaryPathSet = 1;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    ::sigaction(signal, nullptr, &previous);
+    if (previous.sa_handler == SIG_IGN) continue;  // as nohup asked
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFileAndEnd;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+// The permissions a new file gets from fopen: rw for everyone, less the umask.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)), finalPath_(path_) { open(); }
+
+void OutputFile::open() {
   if (path_ == "-") {
     stream_ = stdout;
     return;
   }
-  stream_ = std::fopen(path_.c_str(), "wb");
-  if (stream_ == nullptr) noteFailure("cannot open");
+  struct stat existing {};
+  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device, a pipe or a folder: written (or refused) as it is.
+    errno = 0;
+    stream_ = std::fopen(path_.c_str(), "wb");
+    if (stream_ == nullptr) noteFailure("cannot open", errno);
+    return;
+  }
+  // A symbolic link keeps pointing at its file: the new file replaces that one.
+  if (char resolved[PATH_MAX]; exists && ::realpath(path_.c_str(), resolved) != nullptr) finalPath_ = resolved;
+
+  const std::size_t slash = finalPath_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? finalPath_ : finalPath_.substr(slash + 1);
+  temporaryPath_ = folder + "." + name + ".XXXXXX";
+  const int descriptor = ::mkstemp(temporaryPath_.data());
+  if (descriptor < 0) {
+    noteFailure("cannot open", errno);
+    temporaryPath_.clear();
+    return;
+  }
+  removeTemporaryFileOnSignals(temporaryPath_);
+  // The finished file has the permissions the old one had, or a new file's.
+  if (::fchmod(descriptor, exists ? existing.st_mode & 07777 : newFileMode()) != 0 ||
+      (stream_ = ::fdopen(descriptor, "wb")) == nullptr) {
+    noteFailure("cannot open", errno);
+    ::close(descriptor);
+    discard();
+  }
 }
 
 OutputFile::~OutputFile() {
-  if (stream_ != nullptr) close();
+  if (stream_ != nullptr && stream_ != stdout) std::fclose(stream_);
+  discard();
 }
 
-void OutputFile::noteFailure(std::string action) {
+void OutputFile::discard() {
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+  gTemporaryPathSet = 0;
+}
+
+void OutputFile::noteFailure(std::string action, int errorNumber) {
   if (errorNumber_ != 0) return;
-  errorNumber_ = errno != 0 ? errno : EIO;
+  errorNumber_ = errorNumber != 0 ? errorNumber : EIO;
   failedAction_ = std::move(action);
 }
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
   if (failed() || bytes.empty()) return;
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) noteFailure("cannot write");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) noteFailure("cannot write", errno);
 }
 
 void OutputFile::write(std::string_view text) {
@@ -35,12 +114,23 @@ void OutputFile::write(std::string_view text) {
 bool OutputFile::close() {
   if (stream_ == nullptr) return !failed();
   errno = 0;
-  if (std::fflush(stream_) != 0 || std::ferror(stream_)) noteFailure("cannot write");
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) noteFailure("cannot write", errno);
   if (stream_ != stdout) {
+    // On the disk before it takes the old file's place.
+    if (!temporaryPath_.empty() && !failed() && ::fsync(::fileno(stream_)) != 0) noteFailure("cannot write", errno);
     errno = 0;
-    if (std::fclose(stream_) != 0) noteFailure("cannot close");
+    if (std::fclose(stream_) != 0) noteFailure("cannot close", errno);
   }
   stream_ = nullptr;
+  if (!temporaryPath_.empty() && !failed()) {
+    if (::rename(temporaryPath_.c_str(), finalPath_.c_str()) == 0) {
+      gTemporaryPathSet = 0;
+      temporaryPath_.clear();
+    } else {
+      noteFailure("cannot rename the finished file to", errno);
+    }
+  }
+  discard();
   return !failed();
 }
 
@@ -48,3 +138,5 @@ std::string OutputFile::errorMessage() const {
   const std::string name = path_ == "-" ? "standard output" : "'" + path_ + "'";
   return failedAction_ + " " + name + ": " + std::strerror(errorNumber_);
 }
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }

@@ -6,20 +6,25 @@
 #include <string>
 #include <string_view>
 
-// A file being written, or standard output for the path "-". The first
-// failure is kept with its errno, and later writes are dropped, so that the
-// caller checks once, at close.
+// A file being written, or standard output for the path "-". A regular file
+// (or one not there yet) is written under a temporary name in its folder and
+// renamed into place by `close` only when everything was written, so a failure
+// leaves no partial file and keeps the file of that name as it was (SIGINT,
+// SIGTERM and SIGHUP remove the temporary file before they end the program); a
+// device or pipe is written directly. The first failure is kept with its errno,
+// and later writes are dropped, so that the caller checks once, at close.
 class OutputFile {
  public:
-  // Opens (creates or truncates) the file; check `failed` afterwards.
+  // Opens the file; check `failed` afterwards.
   explicit OutputFile(std::string path);
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  // Without a `close`, the temporary file is removed and the old file stays.
   ~OutputFile();
 
   void write(std::span<const std::uint8_t> bytes);
   void write(std::string_view text);
-  // Flushes and closes; returns false when anything failed.
+  // Flushes, closes and puts the file in place; returns false when anything failed.
   bool close();
 
   bool failed() const { return errorNumber_ != 0; }
@@ -27,10 +32,17 @@ class OutputFile {
   std::string errorMessage() const;
 
  private:
-  void noteFailure(std::string action);
+  void open();
+  void noteFailure(std::string action, int errorNumber);
+  void discard();
 
   std::string path_;
+  std::string finalPath_;      // where the file goes: path_, or the file a symbolic link names
+  std::string temporaryPath_;  // empty when written directly
   std::FILE* stream_ = nullptr;
   int errorNumber_ = 0;
   std::string failedAction_;
 };
+
+// True when standard output is a terminal, which binary output must not go to.
+bool standardOutputIsTerminal();

@@ -28,6 +28,8 @@ bool encode(const ByteSink& sink, const png_color* palette, int paletteSize,
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, paletteSize);
+  // The pixels' shape, as pixels per unit across and down (narrower pixels: more of them).
+  png_set_pHYs(png, info, kPixelAspectHeight, kPixelAspectWidth, PNG_RESOLUTION_UNKNOWN);
   png_set_rows(png, info, rows);
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
