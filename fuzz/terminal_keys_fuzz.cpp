@@ -7,7 +7,7 @@
 #include <set>
 
 #include "adapters/terminal/terminal_keys.h"
-#include "adapters/sdl/window_keys.h"
+#include "machine/pc_keyboard.h"
 
 namespace {
 
@@ -21,16 +21,11 @@ std::uint16_t asWord(PcKeystroke key) {
 // characters a terminal can type.
 KeystrokeSet possibleKeystrokes() {
   KeystrokeSet possible;
-  const Uint16 modifierBits[] = {KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT, KMOD_CAPS, KMOD_NUM};
-  for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
+  for (int key = 0; key <= 0xFF; ++key) {
     for (int combination = 0; combination < 32; ++combination) {
-      Uint16 modifiers = 0;
-      for (int bit = 0; bit < 5; ++bit) {
-        if (combination & (1 << bit)) modifiers |= modifierBits[bit];
-      }
-      if (auto keystroke = translateWindowKey(static_cast<SDL_Scancode>(key), modifiers)) {
-        possible.insert(asWord(*keystroke));
-      }
+      const KeyModifiers modifiers{(combination & 1) != 0, (combination & 2) != 0, (combination & 4) != 0,
+                                   (combination & 8) != 0, (combination & 16) != 0};
+      if (auto keystroke = biosKeystroke(static_cast<PcKey>(key), modifiers)) possible.insert(asWord(*keystroke));
     }
   }
   for (int character = 0x80; character <= 0xFF; ++character) {

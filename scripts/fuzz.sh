@@ -1,7 +1,8 @@
 #!/bin/bash
-# Builds the fuzz targets with clang's libFuzzer (and AddressSanitizer, UBSan) into
-# build-fuzz/ and runs each for the given number of seconds (default 60). CI runs a short
-# round (scripts/fuzz.sh 25); for a real search run them for longer by hand, for example
+# Builds the fuzz targets (CMake option ORBITALS_BUILD_FUZZERS: clang's libFuzzer with
+# AddressSanitizer and UBSan) into build-fuzz/ and runs each for the given number of seconds
+# (default 60). CI runs a short round (scripts/fuzz.sh 25); for a real search run them for
+# longer by hand, for example
 #   scripts/fuzz.sh 3600 terminal_keys
 # The corpus grows in build-fuzz/corpus/<target>/ from run to run; an input that fails is
 # kept as build-fuzz/<target>-crash-* (run the target on it to see the failure again), and
@@ -14,20 +15,16 @@ seconds="${1:-60}"
 targets="${*:-terminal_keys window_keys}"
 scripts/install-deps.sh fuzz
 out=build-fuzz
-mkdir -p "$out"
-flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-  -ffp-contract=off -Wall -Wextra -Wpedantic -Wshadow -Werror -Isrc $(pkg-config --cflags sdl2)"
+CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITALS_WERROR=ON -DORBITALS_BUILD_FUZZERS=ON \
+  -DBUILD_TESTING=OFF -DORBITALS_BUILD_BENCHMARKS=OFF >/dev/null
 failed=0
 for target in $targets; do
-  sources="fuzz/${target}_fuzz.cpp src/adapters/sdl/window_keys.cpp"
-  [ "$target" = terminal_keys ] && sources="$sources src/adapters/terminal/terminal_keys.cpp"
-  # shellcheck disable=SC2086
-  clang++ $flags $sources -o "$out/${target}_fuzz"
+  cmake --build "$out" --target "${target}_fuzz" -j "$(nproc)" >/dev/null
   mkdir -p "$out/corpus/$target"
   seeds=""
   [ -d "fuzz/seeds/$target" ] && seeds="fuzz/seeds/$target"
   # shellcheck disable=SC2086
-  if "$out/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
+  if "$out/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 \
       -artifact_prefix="$out/${target}-" "$out/corpus/$target" $seeds > "$out/$target.log" 2>&1; then
     echo "$target: $(grep -m1 '^Done ' "$out/$target.log"), corpus $(ls "$out/corpus/$target" | wc -l) inputs"
   else

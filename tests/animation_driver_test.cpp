@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <deque>
 #include <string>
 #include <utility>
 
 #include "machine/null_presenter.h"
+#include "support/string_output.h"
 #include "renderer/animation_driver.h"
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"
@@ -23,6 +23,7 @@ class ThrowingRunControl : public RunControl {
  public:
   [[noreturn]] void endRun() override { throw RunEnded{0}; }
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation) override { throw RunErrorRaised{code}; }
+  ErrorLocation locationOf(const void*) const override { return {}; }
 };
 
 // Keys arrive after given numbers of polls; the wait takes whatever comes next.
@@ -58,25 +59,14 @@ class FailingPresenter : public Presenter {
  public:
   bool show(const FrameBuffer&, const Palette&) override { return false; }
   void restore() override {}
+  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
 };
 
-// Runs the driver to its end with standard output redirected into a pipe.
+// Runs the driver to its end with standard output redirected.
 struct RedirectedRun {
-  explicit RedirectedRun(int keyAtPoll, std::deque<float> readings) : keyboard(keyAtPoll), clock(std::move(readings)) {
-    EXPECT_EQ(pipe(fds), 0);
-  }
-  ~RedirectedRun() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  std::string output() {
-    char buffer[256];
-    close(fds[1]);
-    fds[1] = -1;
-    ssize_t n = read(fds[0], buffer, sizeof buffer);
-    return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
-  }
-  int fds[2] = {-1, -1};
+  explicit RedirectedRun(int keyAtPoll, std::deque<float> readings) : keyboard(keyAtPoll), clock(std::move(readings)) {}
+  std::string output() const { return standardOutput.text; }
+  StringOutput standardOutput;
   NullPresenter presenter;
   ScriptedKeyboard keyboard;
   SteppingClock clock;
@@ -85,7 +75,7 @@ struct RedirectedRun {
 
 TEST(AnimationDriver, ACompleteRunDividesTwoHundredFramesByTheElapsedTime) {
   RedirectedRun run(-1, {100.0f, 111.0f});
-  Display display(run.presenter, false, run.fds[1]);
+  Display display(run.presenter, false, run.standardOutput);
   AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   EXPECT_EQ(driver.frame(), 200);
@@ -102,7 +92,7 @@ TEST(AnimationDriver, AKeyStopsTheLoopAfterTheFrameBeingDrawn) {
   };
   for (Case c : {Case{0, 0, " 0 \r\n"}, Case{3, 3, " 1.5 \r\n"}}) {
     RedirectedRun run(c.keyAtPoll, {10.0f, 12.0f});
-    Display display(run.presenter, false, run.fds[1]);
+    Display display(run.presenter, false, run.standardOutput);
     AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
     EXPECT_THROW(driver.run(), RunEnded);
     EXPECT_EQ(driver.frame(), c.lastFrame);
@@ -113,7 +103,7 @@ TEST(AnimationDriver, AKeyStopsTheLoopAfterTheFrameBeingDrawn) {
 
 TEST(AnimationDriver, TheRampIsLoadedAndTheBorderStaysBlack) {
   RedirectedRun run(5, {1.0f, 2.0f});
-  Display display(run.presenter, false, run.fds[1]);
+  Display display(run.presenter, false, run.standardOutput);
   AnimationDriver driver(display, run.keyboard, run.clock, run.runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   auto ramp = buildColourRamp();
@@ -133,7 +123,8 @@ TEST(AnimationDriver, TheRateIsDrawnNearWhiteInTheTopTextRowOnly) {
   ScriptedKeyboard keyboard(0);
   SteppingClock clock({0.0f, 8.0f});
   ThrowingRunControl runControl;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   AnimationDriver driver(display, keyboard, clock, runControl);
   EXPECT_THROW(driver.run(), RunEnded);
   int glyphPixels = 0;
@@ -158,7 +149,8 @@ TEST(AnimationDriver, AScreenThatCannotShowEndsTheRunWithIllegalFunctionCall) {
   ScriptedKeyboard keyboard;
   SteppingClock clock({});
   ThrowingRunControl runControl;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   AnimationDriver driver(display, keyboard, clock, runControl);
   try {
     driver.run();
@@ -188,7 +180,8 @@ TEST(FrameRate, WithoutTrapsAZeroElapsedTimeEndsTheRunAsTheTrapWould) {
   for (const auto& [frame, expected] : {std::pair<std::int16_t, RunError>{200, RunError::kDivisionByZero},
                                         std::pair<std::int16_t, RunError>{0, RunError::kOverflow}}) {
     NullPresenter presenter;
-    Display display(presenter, true);
+    StringOutput output;
+    Display display(presenter, true, output);
     ASSERT_TRUE(display.enterGraphicsMode());
     ScriptedKeyboard keyboard;
     SteppingClock clock({5.0f});
@@ -206,7 +199,8 @@ TEST(FrameRate, WithoutTrapsAZeroElapsedTimeEndsTheRunAsTheTrapWould) {
 
 TEST(FrameRate, WithoutTrapsAnElapsedTimePrintsTheRate) {
   NullPresenter presenter;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   ASSERT_TRUE(display.enterGraphicsMode());
   ScriptedKeyboard keyboard;
   SteppingClock clock({6.0f});

@@ -221,7 +221,7 @@ struct DecodedPng {
   png_uint_32 pixelsPerUnitAcross = 0;
   png_uint_32 pixelsPerUnitDown = 0;
   int unit = -1;
-  std::vector<Rgb8> palette;
+  std::vector<PaletteEntry> palette;
   FramePixels pixels{};
 };
 
@@ -285,8 +285,8 @@ TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(decoded.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(decoded.bitDepth, 8);
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
-  EXPECT_EQ(decoded.palette, std::vector<Rgb8>(ramp.begin(), ramp.end()));
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
+  EXPECT_EQ(decoded.palette, std::vector<PaletteEntry>(ramp.begin(), ramp.end()));
   EXPECT_EQ(decoded.pixels, captured.pixels[0]);
   // Pixels 5 wide for 6 high, as on a 4:3 screen: 6 across for 5 down per unit.
   EXPECT_EQ(decoded.pixelsPerUnitAcross, 6u);
@@ -295,11 +295,11 @@ TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
 }
 
 TEST(RampColours, AreTheRampInEightBitComponents) {
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
-  EXPECT_EQ(ramp[0], (Rgb8{0, 0, 0}));
-  EXPECT_EQ(ramp[50], (Rgb8{0, 49, 101}));  // (0, 12, 25) of 63
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
+  EXPECT_EQ(ramp[0], (PaletteEntry{0, 0, 0}));
+  EXPECT_EQ(ramp[50], (PaletteEntry{0, 49, 101}));  // (0, 12, 25) of 63
   EXPECT_EQ(ramp[127], ramp[128]);
-  EXPECT_EQ(ramp[255], (Rgb8{255, 251, 255}));
+  EXPECT_EQ(ramp[255], (PaletteEntry{255, 251, 255}));
 }
 
 struct GifSource {
@@ -367,7 +367,7 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   }
   const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
                                            captured.pixels[2], counting, shifted};
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   Bytes encoded;
   {
     GifWriter writer(ramp, appendTo(encoded));
@@ -383,7 +383,7 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   ASSERT_EQ(gif->SColorMap->ColorCount, kPaletteSize);
   for (int index = 0; index < kPaletteSize; ++index) {
     const GifColorType colour = gif->SColorMap->Colors[index];
-    EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), ramp[index]) << "entry " << index;
+    EXPECT_EQ((PaletteEntry{colour.Red, colour.Green, colour.Blue}), ramp[index]) << "entry " << index;
   }
   ASSERT_EQ(gif->ImageCount, static_cast<int>(frames.size()));
   const std::vector<FramePixels> composed = composedFrames(gif.get());
@@ -422,9 +422,9 @@ TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
   const CapturedFrames captured = capture(0, 0);
   const IndexedImage& marked = captured.marked[0];
   const FramePixels& pixels = captured.pixels[0];
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   ASSERT_LE(marked.palette.size(), static_cast<std::size_t>(kPaletteSize));
-  for (Rgb8 colour : ramp) EXPECT_EQ(std::count(ramp.begin(), ramp.end(), tracedTint(colour)), 0);
+  for (PaletteEntry colour : ramp) EXPECT_EQ(std::count(ramp.begin(), ramp.end(), tracedTint(colour)), 0);
 
   int tracedBlocks = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -438,7 +438,7 @@ TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
           inPicture && !captured.uniform[0][(row - kFirstBlockRow) * (kLastBlockColumn - kFirstBlockColumn + 1) +
                                             column - kFirstBlockColumn];
       if (traced && x % 4 == 0 && y % 4 == 0) ++tracedBlocks;
-      const Rgb8 expected = traced ? tracedTint(ramp[pixels[offset]]) : ramp[pixels[offset]];
+      const PaletteEntry expected = traced ? tracedTint(ramp[pixels[offset]]) : ramp[pixels[offset]];
       ASSERT_LT(marked.pixels[offset], marked.palette.size());
       ASSERT_EQ(marked.palette[marked.pixels[offset]], expected) << "pixel " << x << ", " << y;
     }
@@ -461,7 +461,7 @@ TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
   ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
   for (std::size_t index = 0; index < marked.palette.size(); ++index) {
     const GifColorType colour = gif->SColorMap->Colors[index];
-    EXPECT_EQ((Rgb8{colour.Red, colour.Green, colour.Blue}), marked.palette[index]);
+    EXPECT_EQ((PaletteEntry{colour.Red, colour.Green, colour.Blue}), marked.palette[index]);
   }
   EXPECT_TRUE(std::equal(marked.pixels.begin(), marked.pixels.end(), gif->SavedImages[0].RasterBits));
 }
@@ -524,13 +524,13 @@ TEST_F(CaptureRun, GifOfTheAnimationShowsEveryFrameInItsColoursAndIsSmall) {
   ASSERT_EQ(gif->ImageCount, kFrameCount);
   const std::vector<FramePixels> composed = composedFrames(gif.get());
   const std::vector<FramePixels> expected = renderDirectly(0, kFrameCount - 1);
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   const ColorMapObject& colours = *gif->SColorMap;
   for (int frame = 0; frame < kFrameCount; ++frame) {
     for (int offset = 0; offset < kFrameBufferSize; ++offset) {
       ASSERT_LT(composed[frame][offset], colours.ColorCount);
       const GifColorType shown = colours.Colors[composed[frame][offset]];
-      ASSERT_EQ((Rgb8{shown.Red, shown.Green, shown.Blue}), ramp[expected[frame][offset]])
+      ASSERT_EQ((PaletteEntry{shown.Red, shown.Green, shown.Blue}), ramp[expected[frame][offset]])
           << "frame " << frame << ", pixel " << offset % kScreenWidth << ", " << offset / kScreenWidth;
     }
   }

@@ -8,6 +8,7 @@
 #include "machine/display.h"
 #include "machine/null_presenter.h"
 #include "machine/pc_font.h"
+#include "support/string_output.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ class RecordingPresenter final : public Presenter {
     return canShow_;
   }
   void restore() override { ++restores; }
+  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
 
   int shows = 0;
   int restores = 0;
@@ -67,12 +69,14 @@ class DisplayTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
 
   NullPresenter presenter;
-  Display display{presenter, true};
+  StringOutput output;
+  Display display{presenter, true, output};
 };
 
 TEST(DisplayModeTest, EnteringTheModeClearsTheScreenAndResetsCursorAndColour) {
   RecordingPresenter presenter(true);
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   paintPicture(display);
   ASSERT_TRUE(display.setTextColour(3));
   display.writeText("xyz");
@@ -92,7 +96,8 @@ TEST(DisplayModeTest, EnteringTheModeClearsTheScreenAndResetsCursorAndColour) {
 
 TEST(DisplayModeTest, EnteringTheModeLoadsTheStandardVgaPalette) {
   NullPresenter presenter;
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   ASSERT_TRUE(display.enterGraphicsMode());
 
   struct Case {
@@ -135,7 +140,8 @@ TEST_F(DisplayTest, EnteringTheModeAgainChangesNothing) {
 
 TEST(DisplayModeTest, PresenterThatCannotShowLeavesEverythingAsItWas) {
   RecordingPresenter presenter(false);
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   paintPicture(display);
   display.setPaletteWriteIndex(0);
   writeEntry(display, {7, 8, 9});
@@ -157,7 +163,8 @@ TEST(DisplayModeTest, PresenterThatCannotShowLeavesEverythingAsItWas) {
 
 TEST(DisplayModeTest, RestoringGivesTheConsoleBackOnceAndOnlyAfterTheMode) {
   RecordingPresenter presenter(true);
-  Display display(presenter, true);
+  StringOutput output;
+  Display display(presenter, true, output);
   display.restoreAtExit();
   EXPECT_EQ(presenter.restores, 0);
 
@@ -379,32 +386,14 @@ TEST_F(DisplayTest, LineEndsAboveRow24MoveDownWithoutScrolling) {
   EXPECT_EQ(pixelsOf(display), before);
 }
 
-// Standard output that is not the console: a pipe the test reads back.
-struct Pipe {
-  Pipe() { EXPECT_EQ(::pipe(fds), 0); }
-  ~Pipe() {
-    ::close(fds[0]);
-    if (fds[1] >= 0) ::close(fds[1]);
-  }
-  int fds[2] = {-1, -1};
-};
-
 class RedirectedDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
-  // Everything written so far; the display writes nothing more afterwards.
-  std::string output() {
-    ::close(pipe.fds[1]);
-    pipe.fds[1] = -1;
-    std::string bytes;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipe.fds[0], buffer, sizeof buffer)) > 0;) bytes.append(buffer, got);
-    return bytes;
-  }
+  std::string output() const { return standardOutput.text; }
 
-  Pipe pipe;
   NullPresenter presenter;
-  Display display{presenter, false, pipe.fds[1]};
+  StringOutput standardOutput;
+  Display display{presenter, false, standardOutput};
 };
 
 TEST_F(RedirectedDisplayTest, PrintedLineGoesToTheOutputAndNotOntoTheScreen) {
@@ -440,10 +429,8 @@ TEST_F(RedirectedDisplayTest, EnsureRoomCountsTheCharactersWrittenSinceTheLastLi
   EXPECT_EQ(output(), "abc\r\n" + std::string(29, 'x') + "y\r\nz\r\n\r\n");
 }
 
-TEST(RedirectedOutputFailureTest, FailedWriteReturnsWithoutDrawingOnTheScreen) {
-  NullPresenter presenter;
-  Display display(presenter, false, -1);
-  ASSERT_TRUE(display.enterGraphicsMode());
+TEST_F(RedirectedDisplayTest, FailedWriteDrawsNothingOnTheScreen) {
+  standardOutput.failing = true;
   display.writeText(" 18.18182 ");
   display.endLine();
   EXPECT_EQ(pixelsOf(display), std::vector<std::uint8_t>(kFrameBufferSize, 0));

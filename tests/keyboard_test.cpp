@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
+#include "adapters/posix/redirected_keyboard.h"
 #include "machine/console_keyboard.h"
 #include "machine/key_buffer.h"
-#include "adapters/posix/redirected_keyboard.h"
+#include "support/fake_run_control.h"
+#include "support/pipe.h"
+#include "support/scripted_events.h"
 
 namespace {
 
@@ -27,14 +30,6 @@ TEST(KeyBuffer, KeepsFifteenKeystrokesOldestFirstAndLosesTheSixteenth) {
     EXPECT_EQ(keys.take(), (PcKeystroke{static_cast<std::uint8_t>('a' + i), 0}));
   }
   EXPECT_EQ(keys.take(), std::nullopt);
-}
-
-TEST(KeyBuffer, WaitAndTakeReturnsAKeystrokePushedByAnotherThread) {
-  KeyBuffer keys;
-  std::thread typist([&keys] { keys.push(kLetterX); });
-  EXPECT_EQ(keys.waitAndTake(), kLetterX);
-  typist.join();
-  EXPECT_FALSE(keys.waiting());
 }
 
 struct KeystrokeCase {
@@ -99,7 +94,8 @@ class ConsoleKeystroke : public testing::TestWithParam<KeystrokeCase> {};
 
 TEST_P(ConsoleKeystroke, PollGivesItsTextAndTakesIt) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, GetParam().enhancedKeyboard);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, GetParam().enhancedKeyboard);
   keys.push(GetParam().key);
   EXPECT_EQ(keyboard.pollKey(), GetParam().fromPoll);
   EXPECT_EQ(keyboard.pollKey(), KeyText::none());
@@ -107,7 +103,8 @@ TEST_P(ConsoleKeystroke, PollGivesItsTextAndTakesIt) {
 
 TEST_P(ConsoleKeystroke, WaitGivesOneByteOrGoesOn) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, GetParam().enhancedKeyboard);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, GetParam().enhancedKeyboard);
   keys.push(GetParam().key);
   keys.push(kLetterX);
   const KeyText expected = KeyText::character(GetParam().fromWait.value_or('x'));
@@ -119,13 +116,15 @@ INSTANTIATE_TEST_SUITE_P(Keys, ConsoleKeystroke, testing::ValuesIn(kKeystrokeCas
 
 TEST(ConsoleKeyboard, PollWithNothingTypedIsEmpty) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   EXPECT_EQ(keyboard.pollKey(), KeyText::none());
 }
 
 TEST(ConsoleKeyboard, PollDropsCtrlBreakAndTakesTheKeystrokeBehindIt) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push(kCtrlBreak);
   EXPECT_EQ(keyboard.pollKey(), KeyText::none());
   EXPECT_FALSE(keys.waiting());
@@ -136,7 +135,8 @@ TEST(ConsoleKeyboard, PollDropsCtrlBreakAndTakesTheKeystrokeBehindIt) {
 
 TEST(ConsoleKeyboard, CtrlBreakEndsTheWait) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push(kCtrlBreak);
   keys.push(kLetterX);
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x00));
@@ -145,7 +145,8 @@ TEST(ConsoleKeyboard, CtrlBreakEndsTheWait) {
 
 TEST(ConsoleKeyboard, WaitStoresNothingOfAnExtendedKey) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push({0x00, 0x3B});
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x00));
   EXPECT_EQ(keyboard.pollKey(), KeyText::none());
@@ -154,95 +155,104 @@ TEST(ConsoleKeyboard, WaitStoresNothingOfAnExtendedKey) {
 TEST(ConsoleKeyboard, KeystrokeTypedBeforeTheStartIsTakenFirst) {
   KeyBuffer keys;
   keys.push({'q', 0x10});
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push(kLetterX);
   EXPECT_EQ(keyboard.pollKey(), KeyText::character('q'));
 }
 
 TEST(ConsoleKeyboard, OfTwoKeysThePollTakesTheFirstAndTheWaitTheSecond) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push({0x1B, 0x01});
   keys.push({0x00, 0x3B});
   EXPECT_EQ(keyboard.pollKey(), KeyText::character(0x1B));
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x00));
 }
 
-TEST(ConsoleKeyboard, WaitReturnsAKeystrokeTypedWhileWaiting) {
+TEST(ConsoleKeyboard, PollPumpsOnceAndTakesWhatThePumpBrought) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
-  std::thread typist([&keys] {
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
+  events.onPump = [&] { keys.push(kLetterX); };
+  EXPECT_EQ(keyboard.pollKey(), KeyText::character('x'));
+  EXPECT_EQ(events.pumps, 1);
+  EXPECT_EQ(events.waits, 0);
+}
+
+TEST(ConsoleKeyboard, WaitSleepsUntilAKeystrokeComes) {
+  KeyBuffer keys;
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
+  events.onPump = [&] {
+    if (events.waits != 3) return;
     keys.push({0x00, 0x1C});  // Alt+Enter: ignored, the wait goes on
     keys.push({0x0D, 0x1C});
-  });
+  };
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x0D));
-  typist.join();
+  EXPECT_EQ(events.waits, 3);
 }
 
-TEST(ConsoleKeyboard, EmptyBufferDropsEveryWaitingKeystroke) {
+TEST(ConsoleKeyboard, NewKeystrokeIsOneThatComesAfterTheCall) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push(kLetterX);
-  keys.push({0x00, 0x3B});
-  keyboard.emptyBuffer();
-  EXPECT_EQ(keyboard.pollKey(), KeyText::none());
+  events.onPump = [&] {
+    if (events.waits == 0) keys.push({0x00, 0x3B});  // came in before the wait began
+    if (events.waits == 2) keys.push({0x00, 0x8D});  // any keystroke counts, even unrecognised
+  };
+  keyboard.waitForNewKeystroke();
+  EXPECT_EQ(events.waits, 2);
+  EXPECT_FALSE(keys.waiting());
 }
 
-// The run's end, seen by the test as an exception.
-struct RunEnded {};
-
-class FakeRunControl : public RunControl {
- public:
-  [[noreturn]] void endRun() override { throw RunEnded{}; }
-  [[noreturn]] void raiseRunError(RunError, ErrorLocation) override { throw RunEnded{}; }
-};
-
-class RedirectedInput : public testing::Test {
+// Standard input that is not the console: the wait for a byte, seen by the keyboard, is
+// played by the test; `onWait` runs at each.
+class RedirectedInput : public testing::Test, public DescriptorWait {
  protected:
-  void SetUp() override { ASSERT_EQ(pipe(ends_), 0); }
-  void TearDown() override {
-    close(ends_[0]);
-    if (ends_[1] >= 0) close(ends_[1]);
-  }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void endInput() {
-    close(ends_[1]);
-    ends_[1] = -1;
+  void waitUntilReadable(int) override {
+    ++waits;
+    if (onWait) onWait();
   }
 
-  int ends_[2] = {-1, -1};
+  Pipe input_;
   FakeRunControl runControl_;
+  std::function<void()> onWait;
+  int waits = 0;
 };
 
 TEST_F(RedirectedInput, EachPollAndWaitReadsOneByte) {
-  send(std::string("a\0\x1b", 3));
-  endInput();
-  RedirectedKeyboard keyboard(ends_[0], runControl_);
+  input_.send(std::string("a\0\x1b", 3));
+  input_.closeWriteEnd();
+  RedirectedKeyboard keyboard(input_.readEnd(), *this, runControl_);
   EXPECT_EQ(keyboard.pollKey(), KeyText::character('a'));
   EXPECT_EQ(keyboard.pollKey(), KeyText::character(0x00));
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x1B));
+  EXPECT_EQ(waits, 3);
   EXPECT_THROW(keyboard.waitKey(), RunEnded);
 }
 
 TEST_F(RedirectedInput, EmptyInputEndsTheRunAtTheFirstPoll) {
-  endInput();
-  RedirectedKeyboard keyboard(ends_[0], runControl_);
+  input_.closeWriteEnd();
+  RedirectedKeyboard keyboard(input_.readEnd(), *this, runControl_);
   EXPECT_THROW(keyboard.pollKey(), RunEnded);
 }
 
-TEST_F(RedirectedInput, PollWaitsForAByteOnANonBlockingInput) {
-  ASSERT_EQ(fcntl(ends_[0], F_SETFL, O_NONBLOCK), 0);
-  RedirectedKeyboard keyboard(ends_[0], runControl_);
-  std::thread writer([this] { send("k"); });
+// A wait may end with nothing to read after all (a signal, another reader of the same input).
+TEST_F(RedirectedInput, NonBlockingInputWithNothingToReadIsWaitedForAgain) {
+  ASSERT_EQ(fcntl(input_.readEnd(), F_SETFL, O_NONBLOCK), 0);
+  RedirectedKeyboard keyboard(input_.readEnd(), *this, runControl_);
+  onWait = [&] {
+    if (waits == 2) input_.send("k");
+  };
   EXPECT_EQ(keyboard.pollKey(), KeyText::character('k'));
-  writer.join();
+  EXPECT_EQ(waits, 2);
 }
 
-TEST(RedirectedKeyboard, UnreadableInputEndsTheRun) {
-  FakeRunControl runControl;
-  RedirectedKeyboard keyboard(-1, runControl);
+TEST_F(RedirectedInput, UnreadableInputEndsTheRun) {
+  RedirectedKeyboard keyboard(-1, *this, runControl_);
   EXPECT_THROW(keyboard.waitKey(), RunEnded);
 }
 

@@ -1,27 +1,24 @@
 #include <SDL.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/fallback_presenter.h"
-#include "machine/presented_picture.h"
 #include "adapters/sdl/sdl_window_presenter.h"
 #include "adapters/terminal/terminal_presenter.h"
+#include "app/fallback_presenter.h"
+#include "machine/presented_picture.h"
+#include "support/pipe.h"
+#include "support/pseudo_terminal.h"
+#include "support/scoped_variable.h"
 
 namespace {
 
-using Clock = MainThreadPresenter::Clock;
+using Clock = Presenter::Clock;
 
 TEST(PresentedPicture, WidensComponentsToEightBits) {
   struct Case {
@@ -131,52 +128,6 @@ TEST(TerminalUpdateText, RewritesEveryRowWhenThePictureMovedOrResized) {
   EXPECT_EQ(terminalUpdateText(TerminalPicture{}, before), "\x1b[2;3H" + sameColours + "\x1b[3;3H" + sameColours);
 }
 
-// A pseudo-terminal of 24 x 10 cells whose output the test reads back.
-class PseudoTerminal {
- public:
-  PseudoTerminal() {
-    winsize size{};
-    size.ws_col = 24;
-    size.ws_row = 10;
-    EXPECT_EQ(openpty(&controller_, &terminal_, nullptr, nullptr, &size), 0);
-    termios mode{};
-    tcgetattr(terminal_, &mode);
-    cfmakeraw(&mode);
-    tcsetattr(terminal_, TCSANOW, &mode);
-    fcntl(controller_, F_SETFL, fcntl(controller_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PseudoTerminal() {
-    close(terminal_);
-    close(controller_);
-  }
-  int fd() const { return terminal_; }
-  void resize(unsigned short columns, unsigned short rows) {
-    winsize size{};
-    size.ws_col = columns;
-    size.ws_row = rows;
-    ioctl(terminal_, TIOCSWINSZ, &size);
-  }
-  // Everything written since the last call.
-  std::string output() {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t count = read(controller_, buffer, sizeof buffer);
-      if (count > 0) {
-        text.append(buffer, static_cast<std::size_t>(count));
-      } else if (count < 0 && errno == EINTR) {
-        continue;
-      } else {
-        return text;
-      }
-    }
-  }
-
- private:
-  int controller_ = -1;
-  int terminal_ = -1;
-};
-
 class TerminalPresenterTest : public testing::Test {
  protected:
   std::unique_ptr<FrameBuffer> pixels = std::make_unique<FrameBuffer>();
@@ -220,171 +171,108 @@ TEST_F(TerminalPresenterTest, RefitsThePictureWhenTheTerminalIsResized) {
   presenter.restore();
 }
 
+// The program's loop sleeps until the presenter wants to be called again: a drawing owed
+// must bring it back, and nothing owed must let it sleep until an event.
+TEST_F(TerminalPresenterTest, WantsToBeCalledAgainOnlyWhileADrawingIsOwed) {
+  const Clock::time_point shown = Clock::now();
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  terminal.output();
+  palette.set(1, {63, 0, 0});
+  for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels->store(offset, 1);
+  const Clock::time_point owed = presenter.update(shown);
+  EXPECT_GT(owed, shown) << "too soon after the first drawing";
+  EXPECT_LT(owed, Clock::time_point::max());
+  EXPECT_EQ(terminal.output(), "");
+  EXPECT_EQ(presenter.update(owed + std::chrono::seconds(1)), Clock::time_point::max());
+  EXPECT_NE(terminal.output(), "") << "the change drawn";
+  presenter.redrawWhole();
+  presenter.update(owed + std::chrono::seconds(2));
+  EXPECT_EQ(terminal.output().rfind("\x1b[0m\x1b[2J", 0), 0u) << "drawn whole, after clearing";
+  presenter.restore();
+}
+
 TEST(TerminalPresenter, FailsWhenTheOutputIsNoTerminal) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
+  Pipe pipe;
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
-  TerminalPresenter presenter(ends[1]);
+  TerminalPresenter presenter(pipe.writeEnd());
   EXPECT_FALSE(presenter.show(*pixels, palette));
   presenter.restore();
-  close(ends[1]);
-  char byte;
-  EXPECT_EQ(read(ends[0], &byte, 1), 0) << "nothing was written";
-  close(ends[0]);
+  EXPECT_EQ(pipe.received(), "") << "nothing was written";
 }
 
-// Runs show and restore on the main thread, noting which thread ran them.
-class RecordingPresenter final : public MainThreadPresenter {
- public:
-  std::optional<std::thread::id> showedOn;
-  std::optional<std::thread::id> restoredOn;
-  bool showResult = true;
-
-  Clock::time_point update(Clock::time_point now) override { return now + std::chrono::milliseconds(5); }
-
- protected:
-  bool showOnMainThread(const FrameBuffer&, const Palette&) override {
-    showedOn = std::this_thread::get_id();
-    return showResult;
-  }
-  void restoreOnMainThread() override { restoredOn = std::this_thread::get_id(); }
-};
-
-TEST(MainThreadPresenter, RunsAnotherThreadsShowAndRestoreInsidePump) {
-  auto pixels = std::make_unique<FrameBuffer>();
-  Palette palette;
-  RecordingPresenter presenter;
-  presenter.showResult = false;
-  std::atomic<int> finished{0};
-  bool shown = true;
-  std::thread program([&] {
-    shown = presenter.show(*pixels, palette);
-    presenter.restore();
-    finished = 1;
-  });
-  while (finished.load() == 0) presenter.pump(std::chrono::milliseconds(10));
-  program.join();
-  EXPECT_FALSE(shown) << "show's result reaches the caller";
-  EXPECT_EQ(presenter.showedOn, std::this_thread::get_id());
-  EXPECT_EQ(presenter.restoredOn, std::this_thread::get_id());
-}
-
-TEST(MainThreadPresenter, ActsAtOnceOnTheMainThread) {
-  auto pixels = std::make_unique<FrameBuffer>();
-  Palette palette;
-  RecordingPresenter presenter;
-  EXPECT_TRUE(presenter.show(*pixels, palette));
-  presenter.restore();
-  EXPECT_EQ(presenter.showedOn, std::this_thread::get_id());
-  EXPECT_EQ(presenter.restoredOn, std::this_thread::get_id());
-}
-
-// Sets (or, given nullptr, removes) an environment variable for one test.
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedVariable() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(SdlWindowPresenter, PassesKeyDownsOnAndNotesTheWindowClosed) {
+TEST(SdlWindowPresenter, PutsKeyDownsIntoTheKeyBufferAndNotesTheWindowClosed) {
   ScopedVariable driver("SDL_VIDEODRIVER", "dummy");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
-  std::vector<SDL_Keycode> keys;
-  SdlWindowPresenter presenter([&](const SDL_KeyboardEvent& key) { keys.push_back(key.keysym.sym); });
+  KeyBuffer keys;
+  SdlWindowPresenter presenter(keys);
   ASSERT_TRUE(presenter.show(*pixels, palette)) << SDL_GetError();
 
   SDL_Event event{};
   event.type = SDL_KEYUP;
-  event.key.keysym.sym = SDLK_b;
+  event.key.keysym.scancode = SDL_SCANCODE_B;
   SDL_PushEvent(&event);
   event.type = SDL_KEYDOWN;
-  event.key.keysym.sym = SDLK_a;
+  event.key.keysym.scancode = SDL_SCANCODE_A;
   SDL_PushEvent(&event);
-  presenter.pump(std::chrono::milliseconds(0));
-  EXPECT_EQ(keys, std::vector<SDL_Keycode>{SDLK_a});
+  presenter.update(Clock::now());
+  EXPECT_EQ(keys.take(), (PcKeystroke{'a', 0x1E}));
+  EXPECT_EQ(keys.take(), std::nullopt);
   EXPECT_FALSE(presenter.closeRequested());
 
   event.type = SDL_QUIT;
   SDL_PushEvent(&event);
-  presenter.pump(std::chrono::milliseconds(0));
+  presenter.update(Clock::now());
   EXPECT_TRUE(presenter.closeRequested());
   presenter.restore();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
-TEST(FallbackPresenter, UsesTheTerminalWhenNoWindowOpens) {
-  ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
-  auto pixels = std::make_unique<FrameBuffer>();
-  Palette palette;
-  PseudoTerminal terminal;
-  FallbackPresenter presenter(nullptr, terminal.fd());
-  ASSERT_TRUE(presenter.show(*pixels, palette));
-  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::terminal);
-  EXPECT_NE(terminal.output().find("\x1b[?1049h"), std::string::npos);
-  presenter.restore();
-  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::nothing);
-  EXPECT_EQ(terminal.output(), "\x1b[0m\x1b[?25h\x1b[?1049l");
-}
+struct FallbackCase {
+  const char* name;
+  const char* videoDriver;  // SDL_VIDEODRIVER, nullptr: not set
+  const char* display;      // DISPLAY, nullptr: not set
+  bool outputIsTerminal;
+  FallbackPresenter::Showing expected;
+};
 
-// Without SDL_VIDEODRIVER, SDL would open an invisible window where no X server answers.
-TEST(FallbackPresenter, TakesNoInvisibleWindowWhereThereIsNoDisplay) {
-  ScopedVariable driver("SDL_VIDEODRIVER", nullptr);
+using Showing = FallbackPresenter::Showing;
+const FallbackCase kFallbackCases[] = {
+    {"WindowWhereOneOpens", "dummy", nullptr, true, Showing::window},
+    {"TerminalWhenNoWindowOpens", "no-such-driver", nullptr, true, Showing::terminal},
+    // Without SDL_VIDEODRIVER, SDL would open an invisible window where no X server answers.
+    {"TerminalWithoutDesktop", nullptr, nullptr, true, Showing::terminal},
+    {"TerminalWhereTheDesktopDoesNotAnswer", nullptr, ":9999", true, Showing::terminal},
+    {"NothingWithNeitherWindowNorTerminal", "no-such-driver", nullptr, false, Showing::nothing},
+};
+
+class FallbackPresenterTest : public testing::TestWithParam<FallbackCase> {};
+
+TEST_P(FallbackPresenterTest, ShowsWhereItCanAndGivesTheTerminalBack) {
+  const FallbackCase& c = GetParam();
+  if (c.display != nullptr && access("/dev/dri", F_OK) == 0) GTEST_SKIP() << "SDL could show on the graphics device";
+  ScopedVariable driver("SDL_VIDEODRIVER", c.videoDriver);
+  ScopedVariable x11("DISPLAY", c.display);
   ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
-  for (const char* display : {static_cast<const char*>(nullptr), ":9999"}) {
-    if (display != nullptr && access("/dev/dri", F_OK) == 0) continue;  // SDL could show on the graphics device
-    ScopedVariable x11("DISPLAY", display);
-    auto pixels = std::make_unique<FrameBuffer>();
-    Palette palette;
-    PseudoTerminal terminal;
-    FallbackPresenter presenter(nullptr, terminal.fd());
-    ASSERT_TRUE(presenter.show(*pixels, palette));
-    EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::terminal) << (display ? display : "no DISPLAY");
-    presenter.restore();
-  }
-}
-
-TEST(FallbackPresenter, FailsWithNeitherWindowNorTerminal) {
-  ScopedVariable driver("SDL_VIDEODRIVER", "no-such-driver");
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  FallbackPresenter presenter(nullptr, ends[1]);
-  EXPECT_FALSE(presenter.show(*pixels, palette));
-  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::nothing);
-  close(ends[0]);
-  close(ends[1]);
-}
-
-TEST(FallbackPresenter, PrefersTheWindow) {
-  ScopedVariable driver("SDL_VIDEODRIVER", "dummy");
-  auto pixels = std::make_unique<FrameBuffer>();
-  Palette palette;
+  KeyBuffer keys;
   PseudoTerminal terminal;
-  FallbackPresenter presenter(nullptr, terminal.fd());
-  ASSERT_TRUE(presenter.show(*pixels, palette));
-  EXPECT_EQ(presenter.showing(), FallbackPresenter::Showing::window);
-  EXPECT_EQ(terminal.output(), "");
+  Pipe pipe;
+  FallbackPresenter presenter(keys, c.outputIsTerminal ? terminal.fd() : pipe.writeEnd());
+
+  EXPECT_EQ(presenter.show(*pixels, palette), c.expected != Showing::nothing);
+  EXPECT_EQ(presenter.showing(), c.expected);
+  const bool onTerminal = c.expected == Showing::terminal;
+  EXPECT_EQ(terminal.output().find("\x1b[?1049h") != std::string::npos, onTerminal);
   presenter.restore();
+  EXPECT_EQ(presenter.showing(), Showing::nothing);
+  EXPECT_EQ(terminal.output(), onTerminal ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, FallbackPresenterTest, testing::ValuesIn(kFallbackCases),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

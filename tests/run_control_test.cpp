@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/local_clock.h"
 #include "adapters/posix/posix_run_control.h"
+#include "adapters/posix/signal_pipe.h"
 
 namespace {
 
@@ -72,11 +74,11 @@ PosixRunControl makeRunControl(RunState state) {
       });
 }
 
-// A run of body as the program's thread, after the start of the run.
+// A run of body as the program, after the start of the run.
 ChildRun runProgramInChild(const std::function<void()>& body) {
   return runInChild([&body] {
     PosixRunControl runControl = makeRunControl(startRun());
-    runProgramThread(runControl, body);
+    runWithFloatingPointTraps(runControl, body);
   });
 }
 
@@ -101,7 +103,12 @@ TEST_P(ErrorReportTest, WritesTheReportAndEndsWithStatusOneWithoutPromptWhenNotT
 INSTANTIATE_TEST_SUITE_P(EveryCode, ErrorReportTest,
                          testing::Values(ReportCase{RunError::kIllegalFunctionCall, "Illegal function call"},
                                          ReportCase{RunError::kOverflow, "Overflow"},
-                                         ReportCase{RunError::kDivisionByZero, "Division by zero"}));
+                                         ReportCase{RunError::kDivisionByZero, "Division by zero"}),
+                         [](const auto& testCase) {
+                           std::string name = testCase.param.message;
+                           std::erase(name, ' ');
+                           return name;
+                         });
 
 TEST(ErrorReport, PromptsForANewKeyWhenInputAndOutputAreTheConsole) {
   const ChildRun run = runInChild([] {
@@ -165,21 +172,54 @@ TEST(StartRun, TerminalIsTheConsole) {
   EXPECT_EQ(run.output, "11");
 }
 
-class StopSignalTest : public testing::TestWithParam<int> {};
+// ---- signals ----
 
-TEST_P(StopSignalTest, IsOnlyRecorded) {
-  const int stopSignal = GetParam();
-  const ChildRun run = runInChild([stopSignal] {
-    startRun();
-    say(std::to_string(pendingStopSignal()) + ",");
-    raise(stopSignal);
-    say(std::to_string(pendingStopSignal()));
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+class SignalPipeTest : public testing::TestWithParam<SignalCase> {};
+
+// In a child: a signal whose default action were taken would end it.
+TEST_P(SignalPipeTest, SignalIsOnlyNotedAndWakesAPollOnThePipe) {
+  const int signal = GetParam().signal;
+  const ChildRun run = runInChild([signal] {
+    SignalPipe signals;
+    say(std::to_string(signals.take()) + ",");
+    raise(signal);
+    pollfd readable{signals.descriptor(), POLLIN, 0};
+    say(std::to_string(poll(&readable, 1, 5000)) + ",");
+    const int first = signals.take();
+    say(std::to_string(first) + "," + std::to_string(signals.take()));
   });
-  EXPECT_EQ(run.output, "0," + std::to_string(stopSignal));
+  EXPECT_EQ(run.output, "0,1," + std::to_string(signal) + ",0");
   EXPECT_EQ(run.exitStatus, kBodyReturned);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermIntHup, StopSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(EveryCaughtSignal, SignalPipeTest,
+                         testing::Values(SignalCase{"Int", SIGINT}, SignalCase{"Term", SIGTERM},
+                                         SignalCase{"Hup", SIGHUP}, SignalCase{"Winch", SIGWINCH},
+                                         SignalCase{"Tstp", SIGTSTP}, SignalCase{"Cont", SIGCONT}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(SignalPipe, SignalsComeOutInTheOrderTheyCame) {
+  SignalPipe signals;
+  raise(SIGWINCH);
+  raise(SIGCONT);
+  raise(SIGWINCH);
+  EXPECT_EQ(signals.take(), SIGWINCH);
+  EXPECT_EQ(signals.take(), SIGCONT);
+  EXPECT_EQ(signals.take(), SIGWINCH);
+  EXPECT_EQ(signals.take(), 0);
+}
+
+TEST(SignalPipe, ItsEndPutsTheDefaultActionsBack) {
+  { SignalPipe signals; }
+  struct sigaction action {};
+  sigaction(SIGTERM, nullptr, &action);
+  EXPECT_EQ(action.sa_handler, SIG_DFL);
+}
 
 // ---- floating-point faults ----
 
@@ -331,10 +371,26 @@ TEST(FloatingPointTraps, GuardTurnsThemOffAndLeavesNoFlagThatTrapsLater) {
   EXPECT_EQ(run.exitStatus, 1);
 }
 
+struct EndOfRunUnwinding {};
+
+TEST(FloatingPointTraps, ProgramLeftByAnExceptionEndsWithTrapsOff) {
+  const ChildRun run = runInChild([] {
+    PosixRunControl runControl = makeRunControl(startRun());
+    try {
+      runWithFloatingPointTraps(runControl, [] { throw EndOfRunUnwinding{}; });
+    } catch (const EndOfRunUnwinding&) {
+      gSink = gOne / gZero;
+      say(std::isinf(gSink) ? "off" : "?");
+    }
+  });
+  EXPECT_EQ(run.output, "off");
+  EXPECT_EQ(run.exitStatus, kBodyReturned);
+}
+
 TEST(FloatingPointTraps, ProgramThatReturnsEndsWithTrapsOff) {
   const ChildRun run = runInChild([] {
     PosixRunControl runControl = makeRunControl(startRun());
-    runProgramThread(runControl, [] {});
+    runWithFloatingPointTraps(runControl, [] {});
     gSink = gOne / gZero;
     say(std::isinf(gSink) ? "off" : "?");
   });

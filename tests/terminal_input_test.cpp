@@ -1,100 +1,117 @@
 #include <gtest/gtest.h>
-#include <pty.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "adapters/terminal/terminal_input.h"
+#include "support/pipe.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
-// A terminal of the test's own: the program's side and the side the keys are typed on.
-class PseudoTerminal : public testing::Test {
+using Clock = TerminalInput::Clock;
+
+class TerminalInputTest : public testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(openpty(&typing_, &terminal_, nullptr, nullptr, nullptr), 0); }
-  void TearDown() override {
-    close(typing_);
-    close(terminal_);
+  // Waits (a guard against a hang, not a measure of speed) until bytes typed have reached
+  // the program's side.
+  void waitForTyped() {
+    pollfd readable{terminal_.fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
   }
-  void type(const std::string& bytes) {
-    ASSERT_EQ(write(typing_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // The next keystroke, or nothing if none comes within seconds: a guard against a hang,
-  // not a measure of speed.
-  std::optional<PcKeystroke> nextKey() {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < giveUp) {
-      if (auto key = keys_.take()) return key;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The next `count` keystrokes, read as the bytes arrive (in as many parts as they do).
+  std::vector<PcKeystroke> keysTyped(std::size_t count) {
+    std::vector<PcKeystroke> typed;
+    while (typed.size() < count && !HasFatalFailure()) {
+      waitForTyped();
+      input_->readAvailable(Clock::now());
+      while (auto key = keys_.take()) typed.push_back(*key);
     }
-    return std::nullopt;
+    return typed;
   }
 
-  int typing_ = -1;
-  int terminal_ = -1;
+  PseudoTerminal terminal_;
   KeyBuffer keys_;
+  std::unique_ptr<TerminalInput> input_;
 };
 
-TEST_F(PseudoTerminal, RawModeWhileRunningAndTheOldModeAfterRestore) {
+TEST_F(TerminalInputTest, RawModeWhileRunningAndTheOldModeAfterRestore) {
   termios before{};
-  ASSERT_EQ(tcgetattr(terminal_, &before), 0);
-  auto input = TerminalInput::start(terminal_, keys_);
-  ASSERT_NE(input, nullptr);
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &before), 0);
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
   termios running{};
-  ASSERT_EQ(tcgetattr(terminal_, &running), 0);
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &running), 0);
   EXPECT_EQ(running.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
   EXPECT_EQ(running.c_iflag & (IXON | ICRNL), 0u);
   EXPECT_EQ(running.c_oflag, before.c_oflag);
-  input->restore();
-  input->restore();
+  input_->restore();
+  input_->restore();
   termios after{};
-  ASSERT_EQ(tcgetattr(terminal_, &after), 0);
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
 }
 
-TEST_F(PseudoTerminal, KeysTypedBeforeTheStartComeFirst) {
+TEST_F(TerminalInputTest, DestructionGivesTheModeBack) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &before), 0);
+  TerminalInput::start(terminal_.fd(), keys_).reset();
+  termios after{};
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST_F(TerminalInputTest, KeysTypedBeforeTheStartComeFirst) {
   // Not Enter: typed in the old mode, the line discipline has already turned it into 0Ah.
-  type("qw");
-  auto input = TerminalInput::start(terminal_, keys_);
-  ASSERT_NE(input, nullptr);
-  type("\x03\x1b[A\r");
-  EXPECT_EQ(nextKey(), (PcKeystroke{'q', 0x10}));
-  EXPECT_EQ(nextKey(), (PcKeystroke{'w', 0x11}));
-  EXPECT_EQ(nextKey(), (PcKeystroke{0x03, 0x2E}));
-  EXPECT_EQ(nextKey(), (PcKeystroke{0xE0, 0x48}));
-  EXPECT_EQ(nextKey(), (PcKeystroke{0x0D, 0x1C}));
+  terminal_.type("qw");
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
+  terminal_.type("\x03\x1b[A\r");
+  const std::vector<PcKeystroke> expected = {{'q', 0x10}, {'w', 0x11}, {0x03, 0x2E}, {0xE0, 0x48}, {0x0D, 0x1C}};
+  EXPECT_EQ(keysTyped(expected.size()), expected);
 }
 
-TEST_F(PseudoTerminal, LoneEscIsTheEscKey) {
-  auto input = TerminalInput::start(terminal_, keys_);
-  ASSERT_NE(input, nullptr);
-  type("\x1b");
-  EXPECT_EQ(nextKey(), (PcKeystroke{0x1B, 0x01}));
+TEST_F(TerminalInputTest, LoneEscIsTheEscKeyOnceItsTimeoutHasPassed) {
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
+  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "nothing begun, nothing due";
+  terminal_.type("\x1b");
+  waitForTyped();
+  const Clock::time_point typed = Clock::now();
+  input_->readAvailable(typed);
+  EXPECT_EQ(input_->deadline(), typed + TerminalInput::kEscapeTimeout);
+  input_->readAvailable(typed + TerminalInput::kEscapeTimeout / 2);
+  EXPECT_FALSE(keys_.waiting()) << "the rest of a sequence may still come";
+  input_->readAvailable(input_->deadline());
+  EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
+  EXPECT_EQ(input_->deadline(), Clock::time_point::max());
 }
 
-TEST_F(PseudoTerminal, DiscardPendingEmptiesTheKeyBuffer) {
-  auto input = TerminalInput::start(terminal_, keys_);
-  ASSERT_NE(input, nullptr);
+TEST_F(TerminalInputTest, DiscardPendingDropsWhatCameBeforeIt) {
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
+  terminal_.type("b\x1b");
+  EXPECT_EQ(keysTyped(1), (std::vector<PcKeystroke>{{'b', 0x30}}));
   keys_.push({'a', 0x1E});
-  input->discardPending();
+  terminal_.type("[");  // received, not yet read
+  waitForTyped();
+  input_->discardPending();
   EXPECT_FALSE(keys_.waiting());
-  type("n");
-  EXPECT_EQ(nextKey(), (PcKeystroke{'n', 0x31}));
+  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "the sequence begun is forgotten";
+  terminal_.type("A");
+  EXPECT_EQ(keysTyped(1), (std::vector<PcKeystroke>{{'A', 0x1E}})) << "not the Up key of ESC [ A";
 }
 
 TEST(TerminalInput, DoesNotStartOnAPipe) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
+  Pipe pipe;
   KeyBuffer keys;
-  EXPECT_EQ(TerminalInput::start(ends[0], keys), nullptr);
-  close(ends[0]);
-  close(ends[1]);
+  EXPECT_EQ(TerminalInput::start(pipe.readEnd(), keys), nullptr);
 }
 
 }  // namespace

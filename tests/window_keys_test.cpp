@@ -5,6 +5,7 @@
 
 #include "machine/console_keyboard.h"
 #include "adapters/sdl/window_keys.h"
+#include "support/scripted_events.h"
 
 namespace {
 
@@ -118,7 +119,8 @@ TEST(WindowKeyEvent, KeyDownAndItsRepeatsTypeAndKeyUpDoesNot) {
 // The keypad's Up and the grey Up key reach the program as the same extended key.
 TEST(WindowKeyEvent, BothUpKeysPollAsExtendedKey48) {
   KeyBuffer keys;
-  ConsoleKeyboard keyboard(keys, true);
+  ScriptedEvents events;
+  ConsoleKeyboard keyboard(keys, events, true);
   keys.push(*translateWindowKey(SDL_SCANCODE_KP_8, KMOD_NONE));
   keys.push(*translateWindowKey(SDL_SCANCODE_UP, KMOD_NONE));
   EXPECT_EQ(keyboard.pollKey(), KeyText::extended(0x48));

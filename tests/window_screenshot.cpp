@@ -4,7 +4,7 @@
 // Runs under an X server of 1280 x 800 (see window_screenshot.sh); the program's
 // thread calls show, changes the palette and restores, as the program does.
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,54 +155,36 @@ int main(int argc, char** argv) {
   const char* savePath = argc > 1 ? argv[1] : nullptr;
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
-  SdlWindowPresenter presenter(nullptr);
-
-  // The program's thread moves on one stage at a time, when the main thread says so.
-  std::atomic<int> stage{0};
-  std::atomic<bool> shown{false};
-  auto waitForStage = [&](int wanted) {
-    while (stage.load() != wanted) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  std::thread program([&] {
-    drawBars(*pixels);
-    loadPalette(palette);
-    shown = presenter.show(*pixels, palette);
-    stage = 1;
-    waitForStage(2);
-    palette.set(5, {63, 63, 0});
-    stage = 3;
-    waitForStage(4);
-    presenter.restore();
-    stage = 5;
-  });
-  auto pumpUntilStage = [&](int wanted) {
-    while (stage.load() != wanted) presenter.pump(std::chrono::milliseconds(5));
-  };
-  auto pumpFor = [&](std::chrono::milliseconds time) {
+  KeyBuffer keys;
+  SdlWindowPresenter presenter(keys);
+  // As the run's loop does between the program's steps: updates at the pace the window asks for.
+  auto updateFor = [&](std::chrono::milliseconds time) {
     const auto end = std::chrono::steady_clock::now() + time;
-    while (std::chrono::steady_clock::now() < end) presenter.pump(std::chrono::milliseconds(5));
+    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+      std::this_thread::sleep_until(std::min(presenter.update(now), now + std::chrono::milliseconds(5)));
+    }
   };
 
+  drawBars(*pixels);
+  loadPalette(palette);
   bool passed = true;
-  pumpUntilStage(1);
-  if (!shown) {
+  if (!presenter.show(*pixels, palette)) {
     std::fprintf(stderr, "no window could be opened\n");
     passed = false;
   } else {
-    pumpFor(std::chrono::milliseconds(300));
+    updateFor(std::chrono::milliseconds(300));
     // No window manager: the 960 x 720 window stands in the middle of the screen.
     const PictureRect window{(kScreenshotWidth - 960) / 2, (kScreenshotHeight - 720) / 2, 960, 720};
     passed &= checkScreen("window of 960 x 720", window, *pixels, palette, savePath);
 
-    stage = 2;
-    pumpUntilStage(3);
-    pumpFor(std::chrono::milliseconds(300));
+    palette.set(5, {63, 63, 0});
+    updateFor(std::chrono::milliseconds(300));
     passed &= checkScreen("after a palette change", window, *pixels, palette, nullptr);
 
     const std::string resize = "xdotool search --name '^Orbitals$' windowmove 0 0 windowsize " +
                                std::to_string(kScreenshotWidth) + ' ' + std::to_string(kScreenshotHeight);
     passed &= std::system(resize.c_str()) == 0;
-    pumpFor(std::chrono::milliseconds(500));
+    updateFor(std::chrono::milliseconds(500));
     const PictureRect wide = fitFourByThree(kScreenshotWidth, kScreenshotHeight);
     passed &= checkScreen("window of 1280 x 800", wide, *pixels, palette, nullptr);
     const Image shot = grabScreen();
@@ -212,9 +194,7 @@ int main(int argc, char** argv) {
     std::printf("bars: %d of %d columns not black\n", barColumns, kScreenshotWidth - wide.width);
     passed &= barColumns == 0;
   }
-  stage = 4;
-  pumpUntilStage(5);
-  program.join();
+  presenter.restore();
   if (presenter.closeRequested()) passed = false;
   std::printf("%s\n", passed ? "passed" : "FAILED");
   return passed ? 0 : 1;

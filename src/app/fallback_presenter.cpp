@@ -1,12 +1,11 @@
 #include "app/fallback_presenter.h"
 
-#include <utility>
+#include "adapters/posix/floating_point_traps.h"
 
-FallbackPresenter::FallbackPresenter(SdlWindowPresenter::KeyDown onKeyDown, int terminalFd)
-    : window_(std::move(onKeyDown)), terminal_(terminalFd) {}
+FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd) : window_(keys), terminal_(terminalFd) {}
 
-MainThreadPresenter* FallbackPresenter::active() {
-  switch (showing_.load()) {
+Presenter* FallbackPresenter::active() {
+  switch (showing_) {
     case Showing::window:
       return &window_;
     case Showing::terminal:
@@ -17,24 +16,28 @@ MainThreadPresenter* FallbackPresenter::active() {
   return nullptr;
 }
 
-bool FallbackPresenter::showOnMainThread(const FrameBuffer& pixels, const Palette& palette) {
-  if (MainThreadPresenter* shown = active()) return shown->show(pixels, palette);
+// show() and restore() come from the program, whose floating-point traps SDL and chafa are
+// not written for; update() comes from the run's loop, which turns them off itself.
+bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
+  const FloatingPointTrapsOff trapsOff;
+  if (Presenter* shown = active()) return shown->show(pixels, palette);
   if (window_.show(pixels, palette)) {
-    showing_.store(Showing::window);
+    showing_ = Showing::window;
   } else if (terminal_.show(pixels, palette)) {
-    showing_.store(Showing::terminal);
+    showing_ = Showing::terminal;
   } else {
     return false;
   }
   return true;
 }
 
-void FallbackPresenter::restoreOnMainThread() {
-  if (MainThreadPresenter* shown = active()) shown->restore();
-  showing_.store(Showing::nothing);
+void FallbackPresenter::restore() {
+  const FloatingPointTrapsOff trapsOff;
+  if (Presenter* shown = active()) shown->restore();
+  showing_ = Showing::nothing;
 }
 
-MainThreadPresenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
-  MainThreadPresenter* shown = active();
+Presenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
+  Presenter* shown = active();
   return shown != nullptr ? shown->update(now) : Clock::time_point::max();
 }

@@ -1,55 +1,36 @@
 // orbitals: the real-time ray-tracing demo.
 //
-// The main thread stands in for the machine: it runs the presenter that shows
-// the screen and carries out every end of the run. The program's own logic runs
-// on a thread of its own, with floating-point traps on.
-#include <SDL.h>
+// One thread: the program's own loop (the animation driver) runs with floating-point traps
+// on, and every key poll and key wait lets the machine do its part there and then (the run
+// loop: window and terminal events, redraws, signals). Every end of the run gives the
+// console back and unwinds to here with its exit status.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
-#include "machine/console_keyboard.h"
-#include "machine/display.h"
-#include "app/fallback_presenter.h"
+#include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
-#include "machine/key_buffer.h"
 #include "adapters/posix/local_clock.h"
 #include "adapters/posix/posix_run_control.h"
 #include "adapters/posix/redirected_keyboard.h"
+#include "adapters/posix/signal_pipe.h"
 #include "adapters/terminal/terminal_input.h"
-#include "adapters/sdl/window_keys.h"
+#include "app/fallback_presenter.h"
+#include "app/run_loop.h"
+#include "machine/console_keyboard.h"
+#include "machine/display.h"
+#include "machine/key_buffer.h"
 #include "renderer/animation_driver.h"
 
 namespace {
 
-// The program thread's request to end the run, carried out by the main thread.
-class EndOfRun {
- public:
-  [[noreturn]] void request(int exitStatus) {
-    std::unique_lock lock(mutex_);
-    exitStatus_ = exitStatus;
-    lock.unlock();
-    for (;;) pause();  // the main thread ends the process
-  }
-  std::optional<int> requested() {
-    std::lock_guard lock(mutex_);
-    return exitStatus_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::optional<int> exitStatus_;
+// How an end of the run leaves the program's frames for main.
+struct RunEnded {
+  int exitStatus;
 };
-
-constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 
 // A standard descriptor that whoever started us left closed would go to the next file
 // opened (SDL's device monitor opens a socket at start-up): key reads and the rate line
@@ -62,73 +43,50 @@ void keepStandardDescriptorsOpen() {
   }
 }
 
+// The terminal's raw mode. Static: when the X connection breaks, Xlib ends the process with
+// exit(), which destroys static objects only; the terminal gets its mode back then too,
+// while the window, dead with its server, is left alone.
+std::unique_ptr<TerminalInput> gTerminalInput;
+
 }  // namespace
 
 int main() {
   keepStandardDescriptorsOpen();
   // Without a graphics card the window is drawn by Mesa's software rasterizer, whose
-  // thread per core competes with the program's thread for the frame rate; one thread
-  // draws the window's single picture easily. Set before any thread exists; a user's
-  // own setting stands.
+  // thread per core competes with the program for the frame rate; one thread draws the
+  // window's single picture easily. A user's own setting stands.
   setenv("LP_NUM_THREADS", "1", 0);
   const RunState state = startRun();
 
-  // These live until the process ends: the program thread may still be using
-  // them when the main thread ends the run.
-  static KeyBuffer keys;
-  // Never destroyed: when the X connection breaks, Xlib calls exit(), and closing the
-  // window from there waits for the dead server for ever.
-  static FallbackPresenter& presenter = *new FallbackPresenter([](const SDL_KeyboardEvent& event) {
-    if (auto key = translateWindowKey(event)) keys.push(*key);
-  });
-  static Display display(presenter, state.outputIsConsole);
-  static std::unique_ptr<TerminalInput> terminalInput =
-      state.inputIsConsole ? TerminalInput::start(STDIN_FILENO, keys) : nullptr;
-  static ConsoleKeyboard consoleKeyboard(keys, state.enhancedKeyboard);
-  static LocalClock clock;
-  static EndOfRun endOfRun;
+  SignalPipe signals;
+  KeyBuffer keys;
+  FallbackPresenter presenter(keys);
+  DescriptorOutput standardOutput(STDOUT_FILENO);
+  Display display(presenter, state.outputIsConsole, standardOutput);
+  if (state.inputIsConsole) gTerminalInput = TerminalInput::start(STDIN_FILENO, keys);
 
-  auto waitForNewKey = [] {
-    if (terminalInput) terminalInput->discardPending();
-    consoleKeyboard.emptyBuffer();
-    keys.waitAndTake();
-  };
-  auto finishRun = [](int exitStatus) {
+  auto finishRun = [&display](int exitStatus) {
     display.restoreAtExit();
-    endOfRun.request(exitStatus);
+    throw RunEnded{exitStatus};
   };
-  static PosixRunControl runControl(state, waitForNewKey, finishRun);
-  static RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, runControl);
+  RunLoop loop(presenter, gTerminalInput.get(), signals, finishRun);
+  ConsoleKeyboard consoleKeyboard(keys, loop, state.enhancedKeyboard);
+  auto waitForNewKey = [&consoleKeyboard] {
+    if (gTerminalInput) gTerminalInput->discardPending();
+    consoleKeyboard.waitForNewKeystroke();
+  };
+  PosixRunControl runControl(state, waitForNewKey, finishRun);
+  RedirectedKeyboard redirectedKeyboard(STDIN_FILENO, loop, runControl);
   Keyboard& keyboard = state.inputIsConsole ? static_cast<Keyboard&>(consoleKeyboard) : redirectedKeyboard;
-  static AnimationDriver driver(display, keyboard, clock, runControl);
+  LocalClock clock;
+  AnimationDriver driver(display, keyboard, clock, runControl);
 
-  // A library that ends the process itself (Xlib does when its connection to the X
-  // server breaks) would run the destructors of the objects above while the program
-  // thread still waits on them. Registered after them, this runs first instead.
-  std::atexit([] {
-    if (terminalInput) terminalInput->restore();
-    _exit(kRunErrorExitStatus);
-  });
-
-  std::thread([] { runProgramThread(runControl, [] { driver.run(); }); }).detach();
-
-  int exitStatus;
-  for (;;) {
-    presenter.pump(kPumpInterval);
-    if (auto requested = endOfRun.requested()) {
-      exitStatus = *requested;
-      break;
-    }
-    if (presenter.closeRequested()) {
-      exitStatus = kNormalExitStatus;
-      break;
-    }
-    if (int signal = pendingStopSignal()) {
-      exitStatus = 128 + signal;
-      break;
-    }
+  int exitStatus = kRunErrorExitStatus;
+  try {
+    runWithFloatingPointTraps(runControl, [&driver] { driver.run(); });
+  } catch (const RunEnded& end) {
+    exitStatus = end.exitStatus;
   }
-  presenter.restore();
-  if (terminalInput) terminalInput->restore();
-  _exit(exitStatus);
+  gTerminalInput.reset();
+  return exitStatus;
 }

@@ -26,8 +26,8 @@ bool isRecognisedScanCode(std::uint8_t scanCode) {
   return false;
 }
 
-ConsoleKeyboard::ConsoleKeyboard(KeyBuffer& keys, bool enhancedKeyboard)
-    : keys_(keys), enhancedKeyboard_(enhancedKeyboard) {}
+ConsoleKeyboard::ConsoleKeyboard(KeyBuffer& keys, EventPump& events, bool enhancedKeyboard)
+    : keys_(keys), events_(events), enhancedKeyboard_(enhancedKeyboard) {}
 
 bool ConsoleKeyboard::isExtended(PcKeystroke key) const {
   if (key.character == 0x00) return true;
@@ -36,6 +36,7 @@ bool ConsoleKeyboard::isExtended(PcKeystroke key) const {
 }
 
 KeyText ConsoleKeyboard::pollKey() {
+  events_.pump();
   for (;;) {
     std::optional<PcKeystroke> key = keys_.take();
     if (!key) return KeyText::none();
@@ -47,12 +48,22 @@ KeyText ConsoleKeyboard::pollKey() {
 }
 
 KeyText ConsoleKeyboard::waitKey() {
+  events_.pump();
   for (;;) {
-    PcKeystroke key = keys_.waitAndTake();
+    std::optional<PcKeystroke> next = keys_.take();
+    if (!next) {
+      events_.waitAndPump();
+      continue;
+    }
+    const PcKeystroke key = *next;
     if (key == kCtrlBreak) return KeyText::character(0x00);
     if (!isExtended(key)) return KeyText::character(key.character);
     if (isRecognisedScanCode(key.scanCode)) return KeyText::character(0x00);
   }
 }
 
-void ConsoleKeyboard::emptyBuffer() { keys_.clear(); }
+void ConsoleKeyboard::waitForNewKeystroke() {
+  events_.pump();
+  keys_.clear();
+  while (!keys_.take()) events_.waitAndPump();
+}

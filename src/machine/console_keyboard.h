@@ -1,5 +1,6 @@
 #pragma once
 
+#include "machine/event_pump.h"
 #include "machine/key_buffer.h"
 #include "machine/keyboard.h"
 
@@ -9,21 +10,23 @@
 bool isRecognisedScanCode(std::uint8_t scanCode);
 
 // The keyboard when standard input is the console: keystrokes are taken from the key buffer
-// that the window or the terminal fills.
+// that the window or the terminal fills when `events` pumps.
 class ConsoleKeyboard : public Keyboard {
  public:
   // enhancedKeyboard: keystrokes with character E0h or F0h count as extended keys too,
   // as the enhanced keyboard's grey cursor and editing keys report them.
-  ConsoleKeyboard(KeyBuffer& keys, bool enhancedKeyboard);
+  ConsoleKeyboard(KeyBuffer& keys, EventPump& events, bool enhancedKeyboard);
 
   KeyText pollKey() override;
   KeyText waitKey() override;
-  // Drops every keystroke waiting, for a prompt that wants a new key.
-  void emptyBuffer();
+  // Drops every keystroke that has come in and waits for a new one of any kind, for a
+  // prompt that wants a new key.
+  void waitForNewKeystroke();
 
  private:
   bool isExtended(PcKeystroke key) const;
 
   KeyBuffer& keys_;
+  EventPump& events_;
   bool enhancedKeyboard_;
 };

@@ -1,9 +1,6 @@
 #include "machine/display.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 #include "machine/pc_font.h"
 
@@ -60,8 +57,8 @@ constexpr std::array<PaletteEntry, kPaletteSize> kDefaultVgaPalette = buildDefau
 
 }  // namespace
 
-Display::Display(Presenter& presenter, bool outputIsConsole, int outputFd)
-    : presenter_(presenter), outputIsConsole_(outputIsConsole), outputFd_(outputFd) {}
+Display::Display(Presenter& presenter, bool outputIsConsole, ByteOutput& output)
+    : presenter_(presenter), outputIsConsole_(outputIsConsole), output_(output) {}
 
 bool Display::enterGraphicsMode() {
   if (inGraphicsMode_) return true;
@@ -112,7 +109,7 @@ void Display::ensureRoom(int n) {
 
 void Display::writeText(std::string_view text) {
   if (!outputIsConsole_) {
-    writeOutput(text);
+    output_.write(text);
     charactersOnOutputLine_ += static_cast<int>(text.size());
     return;
   }
@@ -125,7 +122,7 @@ void Display::writeText(std::string_view text) {
 
 void Display::endLine() {
   if (!outputIsConsole_) {
-    writeOutput("\r\n");
+    output_.write("\r\n");
     charactersOnOutputLine_ = 0;
     return;
   }
@@ -166,15 +163,4 @@ void Display::scrollTextWindow() {
   for (int offset = 0; offset < lastRowStart; ++offset)
     frameBuffer_.store(offset, frameBuffer_.load(offset + kCellSize * kScreenWidth));
   for (int offset = lastRowStart; offset < windowEnd; ++offset) frameBuffer_.store(offset, kFillIndex);
-}
-
-// Writes all the bytes unless the output fails; a failed write only ends this
-// text, never the run (the pipe's reader may be gone).
-void Display::writeOutput(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(outputFd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
 }

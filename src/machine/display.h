@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/byte_output.h"
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
 #include "machine/presenter.h"
@@ -17,8 +18,8 @@ struct TextCursor {
 class Display {
  public:
   // presenter shows the picture; outputIsConsole: standard output is the console,
-  // otherwise text goes to outputFd as bytes instead of onto the screen.
-  Display(Presenter& presenter, bool outputIsConsole, int outputFd = 1);
+  // otherwise text goes to `output` as bytes instead of onto the screen.
+  Display(Presenter& presenter, bool outputIsConsole, ByteOutput& output);
 
   bool enterGraphicsMode();
   void setPaletteWriteIndex(std::uint8_t index);
@@ -39,11 +40,10 @@ class Display {
  private:
   void drawCharacter(unsigned char code);
   void scrollTextWindow();
-  void writeOutput(std::string_view bytes);
 
   Presenter& presenter_;
   bool outputIsConsole_;
-  int outputFd_;
+  ByteOutput& output_;
   FrameBuffer frameBuffer_;
   Palette palette_;
   TextCursor cursor_;

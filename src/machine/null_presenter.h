@@ -7,4 +7,5 @@ class NullPresenter final : public Presenter {
  public:
   bool show(const FrameBuffer&, const Palette&) override { return true; }
   void restore() override {}
+  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
 };

@@ -1,11 +1,9 @@
 #include "renderer/platform_failure.h"
 
-#include "adapters/posix/floating_point_traps.h"
-
 void failPlatformOperation(RunControl& runControl) {
-  runControl.raiseRunError(RunError::kIllegalFunctionCall, locationOfAddress(__builtin_return_address(0)));
+  runControl.raiseRunError(RunError::kIllegalFunctionCall, runControl.locationOf(__builtin_return_address(0)));
 }
 
 void failFloatingPointOperation(RunControl& runControl, RunError code) {
-  runControl.raiseRunError(code, locationOfAddress(__builtin_return_address(0)));
+  runControl.raiseRunError(code, runControl.locationOf(__builtin_return_address(0)));
 }

@@ -44,7 +44,7 @@ void overSpan(double first, double length, Visit visit) {
 }
 
 std::vector<std::uint8_t> iconPixels(const FramePixels& frame, int size) {
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   const double across = static_cast<double>(kWidth) / size;
   const double down = static_cast<double>(kHeight) / size;
   std::vector<std::uint8_t> rgb;
@@ -53,7 +53,7 @@ std::vector<std::uint8_t> iconPixels(const FramePixels& frame, int size) {
       Rgb sum{};
       overSpan(kTop + y * down, down, [&](int row, double height) {
         overSpan(kLeft + x * across, across, [&](int column, double width) {
-          const Rgb8 colour = ramp[frame[row * kScreenWidth + column]];
+          const PaletteEntry colour = ramp[frame[row * kScreenWidth + column]];
           sum[0] += colour.r * width * height;
           sum[1] += colour.g * width * height;
           sum[2] += colour.b * width * height;

@@ -12,12 +12,12 @@ struct PageKeyCase {
   std::optional<PcKeystroke> expected;
 };
 
-PageKeyPress pressOf(std::string code) { return PageKeyPress{std::move(code)}; }
-PageKeyPress withShift(PageKeyPress press) { press.shift = true; return press; }
-PageKeyPress withCtrl(PageKeyPress press) { press.ctrl = true; return press; }
-PageKeyPress withAlt(PageKeyPress press) { press.alt = true; return press; }
-PageKeyPress withCapsLock(PageKeyPress press) { press.capsLock = true; return press; }
-PageKeyPress withNumLock(PageKeyPress press) { press.numLock = true; return press; }
+PageKeyPress pressOf(std::string code) { return PageKeyPress{std::move(code), {}}; }
+PageKeyPress withShift(PageKeyPress press) { press.modifiers.shift = true; return press; }
+PageKeyPress withCtrl(PageKeyPress press) { press.modifiers.ctrl = true; return press; }
+PageKeyPress withAlt(PageKeyPress press) { press.modifiers.alt = true; return press; }
+PageKeyPress withCapsLock(PageKeyPress press) { press.modifiers.capsLock = true; return press; }
+PageKeyPress withNumLock(PageKeyPress press) { press.modifiers.numLock = true; return press; }
 
 class PageKeys : public testing::TestWithParam<PageKeyCase> {};
 

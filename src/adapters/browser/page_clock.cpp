@@ -2,12 +2,20 @@
 
 #include <emscripten/emscripten.h>
 
-EM_JS(int, hundredthsSinceMidnight, (), {
+// The browser's local time of day; the hundredths are what its milliseconds have reached.
+EM_JS(void, readTimeOfDay, (int* hours, int* minutes, int* seconds, int* hundredths), {
   const now = new Date();
-  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
-         Math.floor(now.getMilliseconds() / 10);
+  HEAP32[hours >> 2] = now.getHours();
+  HEAP32[minutes >> 2] = now.getMinutes();
+  HEAP32[seconds >> 2] = now.getSeconds();
+  HEAP32[hundredths >> 2] = Math.floor(now.getMilliseconds() / 10);
 });
 
 float PageClock::secondsSinceMidnight() {
-  return static_cast<float>(static_cast<long double>(hundredthsSinceMidnight()) / 100.0L);
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+  readTimeOfDay(&hours, &minutes, &seconds, &hundredths);
+  return secondsFromTimeOfDay(hours, minutes, seconds, hundredths);
 }

@@ -2,8 +2,11 @@
 
 #include <emscripten/emscripten.h>
 
+#include "adapters/browser/page_keys.h"
+
 namespace {
 
+// The bits of the modifiers as the page's key listener sets them.
 constexpr int kShift = 1;
 constexpr int kCtrl = 2;
 constexpr int kAlt = 4;
@@ -64,6 +67,10 @@ EM_JS(void, announce, (const char* report), {
   if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(report));
 });
 
+EM_ASYNC_JS(void, neverComeBack, (), {
+  await new Promise(() => {});
+});
+
 void startCollectingKeyPresses() { startCollecting(); }
 
 void stopCollectingKeyPresses() { stopCollecting(); }
@@ -73,15 +80,37 @@ std::optional<PageKeyPress> takeKeyPress() {
   const int modifiers = takePress(code, kMaxCodeLength);
   if (modifiers < 0) return std::nullopt;
   return PageKeyPress{code,
-                      (modifiers & kShift) != 0,
-                      (modifiers & kCtrl) != 0,
-                      (modifiers & kAlt) != 0,
-                      (modifiers & kCapsLock) != 0,
-                      (modifiers & kNumLock) != 0};
+                      {.shift = (modifiers & kShift) != 0,
+                       .ctrl = (modifiers & kCtrl) != 0,
+                       .alt = (modifiers & kAlt) != 0,
+                       .capsLock = (modifiers & kCapsLock) != 0,
+                       .numLock = (modifiers & kNumLock) != 0}};
 }
 
 void yieldToBrowser() { yieldOnce(); }
 
 void waitForKeyPress() { waitForPress(); }
 
-void announceEndOfRun(const std::string& report) { announce(report.c_str()); }
+void endProgram(const std::string& report) {
+  announce(report.c_str());
+  neverComeBack();
+  __builtin_unreachable();
+}
+
+void PageEventPump::takeKeyPresses() {
+  while (const std::optional<PageKeyPress> press = takeKeyPress()) {
+    if (const std::optional<PcKeystroke> key = translatePageKey(*press)) keys_.push(*key);
+  }
+}
+
+void PageEventPump::pump() {
+  presenter_.update(Presenter::Clock::now());
+  yieldToBrowser();
+  takeKeyPresses();
+}
+
+void PageEventPump::waitAndPump() {
+  presenter_.handOver();
+  waitForKeyPress();
+  takeKeyPresses();
+}

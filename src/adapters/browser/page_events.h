@@ -1,8 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
+
+#include "adapters/browser/page_presenter.h"
+#include "machine/event_pump.h"
+#include "machine/key_buffer.h"
+#include "machine/pc_keyboard.h"
 
 // The page's side of the program's one thread: the browser draws the canvas and delivers key
 // presses only while the program gives way to it, at a key poll or a key wait.
@@ -10,11 +14,7 @@
 // A key pressed on the page (a key going down, or repeating while held).
 struct PageKeyPress {
   std::string code;  // the key's place on the keyboard, as the DOM's KeyboardEvent.code names it
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-  bool capsLock = false;
-  bool numLock = false;
+  KeyModifiers modifiers;
 };
 
 // From here on, every key pressed on the page is kept for takeKeyPress, and the browser does
@@ -31,5 +31,23 @@ void yieldToBrowser();
 // Gives way to the browser until a key press is kept (at once when one is already).
 void waitForKeyPress();
 
-// Tells the page that the run has ended: `report` is the error report, or empty.
-void announceEndOfRun(const std::string& report);
+// The machine's activity on the page: the presenter hands the browser the picture, then
+// pumping gives way to the browser for as short a time as it can, waiting gives way until a
+// key is pressed; both then put the keys pressed into the key buffer as the PC stores them.
+class PageEventPump final : public EventPump {
+ public:
+  PageEventPump(PagePresenter& presenter, KeyBuffer& keys) : presenter_(presenter), keys_(keys) {}
+
+  void pump() override;
+  void waitAndPump() override;
+
+ private:
+  void takeKeyPresses();
+
+  PagePresenter& presenter_;
+  KeyBuffer& keys_;
+};
+
+// Tells the page that the run has ended (`report` is the error report, or empty) and ends
+// the program: it gives way to the browser for good, and the page lets it go.
+[[noreturn]] void endProgram(const std::string& report);

@@ -1,20 +1,34 @@
-// The demo on a web page: the program's one thread is the page's, and it gives way to the
-// browser at every key poll and key wait.
+// The demo on a web page: the program's one thread is the page's, and at every key poll and
+// key wait it gives way to the browser, which draws the canvas and delivers the keys.
 #include "adapters/browser/page_clock.h"
 #include "adapters/browser/page_events.h"
-#include "adapters/browser/page_keyboard.h"
 #include "adapters/browser/page_presenter.h"
 #include "adapters/browser/page_run_control.h"
+#include "machine/console_keyboard.h"
 #include "machine/display.h"
+#include "machine/key_buffer.h"
 #include "renderer/animation_driver.h"
 
+namespace {
+
+// The page is the console: no text ever goes elsewhere.
+class NoOutput final : public ByteOutput {
+ public:
+  void write(std::string_view) override {}
+};
+
+}  // namespace
+
 int main() {
-  static PagePresenter presenter;
-  static Display display(presenter, true);
-  static PageKeyboard keyboard;
-  static PageClock clock;
-  static PageRunControl runControl(display, keyboard);
-  static AnimationDriver driver(display, keyboard, clock, runControl);
+  PagePresenter presenter;
+  NoOutput noOutput;
+  Display display(presenter, true, noOutput);
+  KeyBuffer keys;
+  PageEventPump events(presenter, keys);
+  ConsoleKeyboard keyboard(keys, events, true);
+  PageClock clock;
+  PageRunControl runControl(display, keyboard);
+  AnimationDriver driver(display, keyboard, clock, runControl);
   startCollectingKeyPresses();
   driver.run();
 }

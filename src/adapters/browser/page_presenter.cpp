@@ -2,54 +2,66 @@
 
 #include <emscripten/emscripten.h>
 
-#include <array>
-#include <cstdint>
-
-// The frame buffer's words hold its pixels in order (WebAssembly is little-endian), and each
-// palette entry is one word r | g << 8 | b << 16. `widened` maps a 6-bit component to 8 bits.
-// Gives false when the page has no canvas to draw on.
-EM_JS(bool, startDrawingCanvas, (const void* pixels, const void* palette, const std::uint8_t* widened), {
+// The canvas's drawing, on the browser's animation frames: the picture handed over last, its
+// 0xFFRRGGBB words turned into the canvas's R, G, B, A bytes. Gives false when the page has no
+// canvas to draw on.
+EM_JS(bool, startDrawingCanvas, (const std::uint32_t* picture), {
   const canvas = Module.canvas;
   const context = canvas ? canvas.getContext("2d") : null;
   if (!context) return false;
-  const widen = HEAPU8.slice(widened, widened + 64);
   const image = context.createImageData(320, 200);
   const out = new Uint32Array(image.data.buffer);
-  const colours = new Uint32Array(256);
-  const screen = { running: true };
+  const screen = { running: true, fresh: false };
   Module.screen = screen;
   const draw = () => {
     if (!screen.running) return;
-    const entries = HEAPU32.subarray(palette >> 2, (palette >> 2) + 256);
-    for (let i = 0; i < 256; ++i) {
-      const entry = entries[i];
-      colours[i] = 0xff000000 | widen[(entry >> 16) & 63] << 16 | widen[(entry >> 8) & 63] << 8 | widen[entry & 63];
+    if (screen.fresh) {
+      const argb = HEAPU32.subarray(picture >> 2, (picture >> 2) + 64000);
+      for (let i = 0; i < 64000; ++i) {
+        const word = argb[i];
+        out[i] = (word & 0xff00ff00) | ((word >> 16) & 0xff) | ((word & 0xff) << 16);
+      }
+      context.putImageData(image, 0, 0);
+      screen.fresh = false;
     }
-    const indices = HEAPU8.subarray(pixels, pixels + 64000);
-    for (let i = 0; i < 64000; ++i) out[i] = colours[indices[i]];
-    context.putImageData(image, 0, 0);
     requestAnimationFrame(draw);
   };
-  draw();
+  requestAnimationFrame(draw);
   return true;
 });
 
+EM_JS(bool, canvasDrewLastPicture, (), { return !Module.screen.fresh; });
+
+EM_JS(void, handPictureToCanvas, (), { Module.screen.fresh = true; });
+
 EM_JS(void, stopDrawingCanvas, (), {
-  if (Module.screen) Module.screen.running = false;
+  Module.screen.running = false;
   const context = Module.canvas.getContext("2d");
   context.fillStyle = "#000";
   context.fillRect(0, 0, 320, 200);
 });
 
 bool PagePresenter::show(const FrameBuffer& pixels, const Palette& palette) {
-  static const std::array<std::uint8_t, 64> widened = [] {
-    std::array<std::uint8_t, 64> table{};
-    for (int component = 0; component < 64; ++component) {
-      table[component] = componentTo8Bit(static_cast<std::uint8_t>(component));
-    }
-    return table;
-  }();
-  return startDrawingCanvas(&pixels, &palette, widened.data());
+  if (!startDrawingCanvas(picture_.data())) return false;
+  pixels_ = &pixels;
+  palette_ = &palette;
+  handOver();
+  return true;
 }
 
-void PagePresenter::restore() { stopDrawingCanvas(); }
+void PagePresenter::restore() {
+  if (pixels_ == nullptr) return;
+  stopDrawingCanvas();
+  pixels_ = nullptr;
+}
+
+Presenter::Clock::time_point PagePresenter::update(Clock::time_point) {
+  if (pixels_ != nullptr && canvasDrewLastPicture()) handOver();
+  return Clock::time_point::max();
+}
+
+void PagePresenter::handOver() {
+  if (pixels_ == nullptr) return;
+  pictureToArgb(*pixels_, *palette_, picture_.data(), kScreenWidth);
+  handPictureToCanvas();
+}

@@ -2,25 +2,29 @@
 
 #include <string>
 
-#include "adapters/browser/page_keyboard.h"
+#include "machine/console_keyboard.h"
 #include "machine/display.h"
 #include "machine/run_control.h"
 
 // The ends of a run on the page. The page is the console: an error report and its prompt are
-// drawn over the last picture, and a key ends the prompt. Either end gives the console back
+// drawn over the last picture, and a new key ends the prompt. Either end gives the console back
 // (the canvas black), tells the page how the run ended, and ends the program.
 class PageRunControl final : public RunControl {
  public:
-  PageRunControl(Display& display, PageKeyboard& keyboard);
+  PageRunControl(Display& display, ConsoleKeyboard& keyboard);
 
   [[noreturn]] void endRun() override;
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
+  // The offset in the WebAssembly module's code of the point that asks.
+  ErrorLocation locationOf(const void* codeAddress) const override;
   // WebAssembly's arithmetic has no traps.
   bool floatingPointFaultsTrap() const override { return false; }
 
  private:
   [[noreturn]] void finish(const std::string& report);
+  // Writes text through the display as the console shows it: CR LF ends the line.
+  void writeToConsole(const std::string& text);
 
   Display& display_;
-  PageKeyboard& keyboard_;
+  ConsoleKeyboard& keyboard_;
 };

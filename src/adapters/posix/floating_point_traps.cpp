@@ -20,8 +20,8 @@ constexpr std::uint32_t kOverflowBit = 0x08;
 constexpr std::uint32_t kTrappedBits = kInvalidBit | kDivisionByZeroBit | kOverflowBit;
 constexpr int kMxcsrMaskShift = 7;
 
-// Where a fault on the program's thread jumps to (null on other threads), and what the
-// handler found. Kept outside runProgramThread's frame: locals changed between sigsetjmp and
+// Where a fault jumps to (null outside runWithFloatingPointTraps), and what the handler
+// found. Kept outside runWithFloatingPointTraps's frame: locals changed between sigsetjmp and
 // the jump would have no defined value afterwards.
 thread_local sigjmp_buf* tRecoveryPoint = nullptr;
 thread_local RunError tFaultCode = RunError::kOverflow;
@@ -85,7 +85,7 @@ Fault analyseFault(const siginfo_t& info, const ucontext_t& context) {
 void handleFloatingPointFault(int, siginfo_t* info, void* context) {
   sigjmp_buf* recoveryPoint = tRecoveryPoint;
   if (recoveryPoint == nullptr) {
-    // Not the program's thread: returning re-runs the instruction, which now kills the process.
+    // Not the program: returning re-runs the instruction, which now kills the process.
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGFPE, &defaultAction, nullptr);
@@ -126,7 +126,11 @@ void installFloatingPointFaultHandler() {
   sigaction(SIGFPE, &action, nullptr);
 }
 
-void runProgramThread(RunControl& runControl, const std::function<void()>& program) {
+namespace {
+
+// Kept free of objects with destructors: the jump back to the recovery point leaves frames
+// of `program` behind, and must leave none of this frame's.
+void runTrapping(RunControl& runControl, const std::function<void()>& program) {
   sigjmp_buf recoveryPoint;
   // The signal mask is saved so that the jump out of the handler unblocks SIGFPE again.
   if (sigsetjmp(recoveryPoint, 1) != 0) {
@@ -137,8 +141,25 @@ void runProgramThread(RunControl& runControl, const std::function<void()>& progr
   tRecoveryPoint = &recoveryPoint;
   enableFloatingPointTraps();
   program();
-  resetFloatingPointUnit();
-  tRecoveryPoint = nullptr;
+}
+
+// Traps off however the program is left: by returning, or by the exception with which an
+// end of the run unwinds to the entry point.
+struct TrapsOffOnLeaving {
+  TrapsOffOnLeaving() = default;
+  TrapsOffOnLeaving(const TrapsOffOnLeaving&) = delete;
+  TrapsOffOnLeaving& operator=(const TrapsOffOnLeaving&) = delete;
+  ~TrapsOffOnLeaving() {
+    tRecoveryPoint = nullptr;
+    resetFloatingPointUnit();
+  }
+};
+
+}  // namespace
+
+void runWithFloatingPointTraps(RunControl& runControl, const std::function<void()>& program) {
+  const TrapsOffOnLeaving leaving;
+  runTrapping(runControl, program);
 }
 
 ErrorLocation locationOfAddress(const void* address) {

@@ -16,25 +16,17 @@ struct RunState {
 constexpr int kNormalExitStatus = 0;
 constexpr int kRunErrorExitStatus = 1;
 
-// The start of the run, on the main thread before any other thread exists: notes the
-// RunState, resets the floating-point unit, ignores SIGPIPE (a standard output whose reader
-// went away never kills the run), installs the SIGFPE handler (see runProgramThread) and
-// handlers that only record SIGTERM, SIGINT and SIGHUP for pendingStopSignal.
+// The start of the run: notes the RunState, resets the floating-point unit, ignores SIGPIPE
+// (a standard output whose reader went away never kills the run) and installs the SIGFPE
+// handler (see runWithFloatingPointTraps).
 RunState startRun();
-
-// The stop signal received last (SIGTERM, SIGINT or SIGHUP), 0 while none came. The main
-// thread polls it and ends the run with exit status 128 + the signal.
-int pendingStopSignal();
-
-// "\r\n<message> in module ORBITALS at address SSSS:OOOO\r\n".
-std::string errorReport(RunError code, ErrorLocation location);
 
 // The ends of the run. Both start by resetting the floating-point unit (traps off: only
 // library code follows) and end in the finish hook.
 //  - waitForNewKey: empties the key buffer and waits for one new keystroke, without echo;
 //    used for the prompt after an error report on the console.
-//  - finishRun: ends the run with the given exit status on the main thread (presenter and
-//    terminal given back, process exit); never returns.
+//  - finishRun: ends the run with the given exit status (presenter and terminal given back,
+//    the process's end); never returns.
 class PosixRunControl final : public RunControl {
  public:
   PosixRunControl(RunState state, std::function<void()> waitForNewKey,
@@ -45,6 +37,8 @@ class PosixRunControl final : public RunControl {
   // The report on standard output; on the console (input and output both) the prompt
   // "Hit any key to return to system" and a key; exit status 1.
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
+  // The address's distance from the executable's load address (locationOfAddress).
+  ErrorLocation locationOf(const void* codeAddress) const override;
 
  private:
   [[noreturn]] void finish(int exitStatus);

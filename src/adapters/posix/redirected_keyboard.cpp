@@ -1,13 +1,12 @@
 #include "adapters/posix/redirected_keyboard.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 
-RedirectedKeyboard::RedirectedKeyboard(int fd, RunControl& runControl)
-    : fd_(fd), runControl_(runControl) {}
+RedirectedKeyboard::RedirectedKeyboard(int fd, DescriptorWait& wait, RunControl& runControl)
+    : fd_(fd), wait_(wait), runControl_(runControl) {}
 
 KeyText RedirectedKeyboard::pollKey() { return readByte(); }
 
@@ -15,16 +14,13 @@ KeyText RedirectedKeyboard::waitKey() { return readByte(); }
 
 KeyText RedirectedKeyboard::readByte() {
   for (;;) {
+    wait_.waitUntilReadable(fd_);
     std::uint8_t byte = 0;
-    ssize_t count = read(fd_, &byte, 1);
+    const ssize_t count = read(fd_, &byte, 1);
     if (count == 1) return KeyText::character(byte);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // An input left non-blocking by whoever started us: wait for the byte all the same.
-      pollfd ready{fd_, POLLIN, 0};
-      poll(&ready, 1, -1);
-      continue;
-    }
+    // Interrupted, or an input left non-blocking by whoever started us that had nothing
+    // after all: wait for the byte again.
+    if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     // The end of the input, or an input that can no longer be read.
     runControl_.endRun();
   }

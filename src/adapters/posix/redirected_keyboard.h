@@ -1,13 +1,14 @@
 #pragma once
 
+#include "adapters/posix/descriptor_wait.h"
 #include "machine/keyboard.h"
 #include "machine/run_control.h"
 
 // The keyboard when standard input is not the console: every poll and every wait reads one
-// byte of the input, waiting for it, and the end of the input ends the run.
+// byte of the input, waiting for it through `wait`, and the end of the input ends the run.
 class RedirectedKeyboard : public Keyboard {
  public:
-  RedirectedKeyboard(int fd, RunControl& runControl);
+  RedirectedKeyboard(int fd, DescriptorWait& wait, RunControl& runControl);
 
   KeyText pollKey() override;
   KeyText waitKey() override;
@@ -16,5 +17,6 @@ class RedirectedKeyboard : public Keyboard {
   KeyText readByte();
 
   int fd_;
+  DescriptorWait& wait_;
   RunControl& runControl_;
 };

@@ -1,11 +1,13 @@
 #include "adapters/sdl/sdl_window_presenter.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
+#include "adapters/sdl/window_keys.h"
 #include "machine/presented_picture.h"
 
 namespace {
@@ -27,82 +29,108 @@ bool showsNothing(const char* driver) {
          SDL_strcmp(driver, "evdev") == 0;
 }
 
+// The X connection's descriptor, which turns readable when an event arrives; -1 for other
+// window systems.
+int eventDescriptorOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 }  // namespace
 
-SdlWindowPresenter::SdlWindowPresenter(KeyDown onKeyDown) : onKeyDown_(std::move(onKeyDown)) {}
+void SdlWindowPresenter::SdlRelease::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+void SdlWindowPresenter::SdlRelease::operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+void SdlWindowPresenter::SdlRelease::operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+
+SdlWindowPresenter::Video::Video() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+SdlWindowPresenter::Video::~Video() {
+  if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+SdlWindowPresenter::SdlWindowPresenter(KeyBuffer& keys) : keys_(keys) {}
 
 SdlWindowPresenter::~SdlWindowPresenter() { close(); }
 
-bool SdlWindowPresenter::showOnMainThread(const FrameBuffer& pixels, const Palette& palette) {
+bool SdlWindowPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
   pixels_ = &pixels;
   palette_ = &palette;
   if (window_ != nullptr) return true;
-
-  if (!driverChosen() && !desktopNamed()) return false;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  videoStarted_ = true;
-  if (!driverChosen() && showsNothing(SDL_GetCurrentVideoDriver())) {
+  if (!open()) {
     close();
     return false;
   }
-  window_ = SDL_CreateWindow("Orbitals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                 kScreenHeight);
-  }
-  if (texture_ == nullptr) {
-    close();
-    return false;
-  }
-
   SDL_DisplayMode mode{};
-  const int refreshRate = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0
+  const int refreshRate = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
                               ? mode.refresh_rate
                               : kFallbackRefreshRate;
   framePeriod_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refreshRate;
+  eventDescriptor_ = eventDescriptorOf(window_.get());
   shownPictureIsCurrent_ = false;
   draw();
   nextDraw_ = Clock::now() + framePeriod_;
   return true;
 }
 
-void SdlWindowPresenter::restoreOnMainThread() { close(); }
-
-void SdlWindowPresenter::close() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
-  videoStarted_ = false;
+bool SdlWindowPresenter::open() {
+  if (!driverChosen() && !desktopNamed()) return false;
+  video_ = std::make_unique<Video>();
+  if (!video_->started()) return false;
+  if (!driverChosen() && showsNothing(SDL_GetCurrentVideoDriver())) return false;
+  window_.reset(SDL_CreateWindow("Orbitals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
+                                 kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (window_ == nullptr) return false;
+  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
+  if (renderer_ == nullptr) return false;
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kScreenWidth, kScreenHeight));
+  return texture_ != nullptr;
 }
 
-MainThreadPresenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
+void SdlWindowPresenter::restore() { close(); }
+
+void SdlWindowPresenter::close() {
+  texture_.reset();
+  renderer_.reset();
+  window_.reset();
+  video_.reset();
+  eventDescriptor_ = -1;
+}
+
+Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   if (window_ == nullptr) return Clock::time_point::max();
   handleEvents();
-  if (now >= nextDraw_) {
-    draw();
-    nextDraw_ += framePeriod_;
-    if (nextDraw_ <= now) nextDraw_ = now + framePeriod_;
-  }
-  return nextDraw_;
+  // Called before the next drawing is due: the program may have changed the picture since
+  // the last one, so the drawing is owed then.
+  if (now < nextDraw_) return nextDraw_;
+  draw();
+  // At the screen's pace, but a slow drawing (software rendering) leaves at least as long
+  // again to the program, whose thread it runs on.
+  const Clock::time_point drawn = Clock::now();
+  nextDraw_ = std::max(nextDraw_ + framePeriod_, drawn + (drawn - now));
+  if (nextDraw_ <= now) nextDraw_ = now + framePeriod_;
+  // Drawing may have read events from the window system: they are handled at once.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return now;
+  return eventDescriptor_ >= 0 ? Clock::time_point::max() : nextDraw_;
 }
 
 void SdlWindowPresenter::handleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     if (event.type == SDL_QUIT) {
-      closeRequested_.store(true);
+      closeRequested_ = true;
     } else if (event.type == SDL_WINDOWEVENT) {
       shownPictureIsCurrent_ = false;  // exposed, resized, restored: the window needs drawing
-    } else if (event.type == SDL_KEYDOWN && onKeyDown_) {
-      onKeyDown_(event.key);
+      nextDraw_ = Clock::time_point{};
+    } else if (event.type == SDL_KEYDOWN) {
+      if (auto key = translateWindowKey(event.key)) keys_.push(*key);
     }
   }
 }
@@ -115,20 +143,20 @@ void SdlWindowPresenter::draw() {
   shownPictureIsCurrent_ = true;
   void* texels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &texels, &pitch) == 0) {
+  if (SDL_LockTexture(texture_.get(), nullptr, &texels, &pitch) == 0) {
     for (int y = 0; y < kScreenHeight; ++y) {
       std::memcpy(static_cast<std::uint8_t*>(texels) + y * pitch, picture_.data() + y * kScreenWidth,
                   kScreenWidth * sizeof(std::uint32_t));
     }
-    SDL_UnlockTexture(texture_);
+    SDL_UnlockTexture(texture_.get());
   }
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
   const PictureRect place = fitFourByThree(outputWidth, outputHeight);
   const SDL_Rect target{place.x, place.y, place.width, place.height};
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
+  SDL_RenderPresent(renderer_.get());
 }

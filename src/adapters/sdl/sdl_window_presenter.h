@@ -1,57 +1,77 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 
-#include "machine/main_thread_presenter.h"
+#include "machine/key_buffer.h"
+#include "machine/presenter.h"
 
-struct SDL_KeyboardEvent;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
 
 // Shows the picture in a desktop window titled "Orbitals", stretched to the
 // 4:3 shape of a VGA monitor with square-edged pixels and dark bars where the
-// window's shape differs, redrawn at the display's refresh rate.
+// window's shape differs, redrawn at the display's refresh rate (less often when
+// drawing takes more than half the time: the program's thread draws it).
 //
 // show() opens the window; false when none can be opened. A window is tried
 // on the desktop that DISPLAY or WAYLAND_DISPLAY names, or with the video
 // driver that SDL_VIDEODRIVER chooses; the drivers that show nothing
 // (offscreen, dummy) and the console's graphics device are used only when
-// chosen so. restore() closes it and
-// shuts SDL video down. SDL's own SIGINT/SIGTERM handlers are not installed:
-// stop signals stay the program's.
-class SdlWindowPresenter final : public MainThreadPresenter {
+// chosen so. restore() closes it and shuts SDL video down. SDL's own
+// SIGINT/SIGTERM handlers are not installed: stop signals stay the program's.
+//
+// update() handles the window's events: a key going down (or repeating) puts
+// its keystroke into the key buffer; closing the window sets closeRequested().
+class SdlWindowPresenter final : public Presenter {
  public:
-  using KeyDown = std::function<void(const SDL_KeyboardEvent&)>;
-
-  // onKeyDown is called on the main thread, inside pump(), for every key-down
-  // event of the window (auto-repeats included).
-  explicit SdlWindowPresenter(KeyDown onKeyDown);
+  explicit SdlWindowPresenter(KeyBuffer& keys);
   ~SdlWindowPresenter() override;
 
-  // Set once the user has closed the window; stays set. Any thread may read it.
-  bool closeRequested() const { return closeRequested_.load(); }
-
+  bool show(const FrameBuffer& pixels, const Palette& palette) override;
+  void restore() override;
   Clock::time_point update(Clock::time_point now) override;
 
- protected:
-  bool showOnMainThread(const FrameBuffer& pixels, const Palette& palette) override;
-  void restoreOnMainThread() override;
+  // Set once the user has closed the window; stays set.
+  bool closeRequested() const { return closeRequested_; }
+  // Readable when the window system has sent an event (the X connection); -1 when the
+  // window is not open or its events cannot be waited for, and update() then wants to be
+  // called at the refresh rate to look for them.
+  int eventDescriptor() const { return eventDescriptor_; }
 
  private:
+  struct SdlRelease {
+    void operator()(SDL_Window* window) const;
+    void operator()(SDL_Renderer* renderer) const;
+    void operator()(SDL_Texture* texture) const;
+  };
+  // SDL's video subsystem, started for as long as it lives.
+  class Video {
+   public:
+    Video();
+    ~Video();
+    Video(const Video&) = delete;
+    Video& operator=(const Video&) = delete;
+    bool started() const { return started_; }
+
+   private:
+    bool started_;
+  };
+
+  bool open();
+  void close();
   void handleEvents();
   void draw();
-  void close();
 
-  KeyDown onKeyDown_;
-  std::atomic<bool> closeRequested_{false};
-  bool videoStarted_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  KeyBuffer& keys_;
+  bool closeRequested_ = false;
+  std::unique_ptr<Video> video_;
+  std::unique_ptr<SDL_Window, SdlRelease> window_;
+  std::unique_ptr<SDL_Renderer, SdlRelease> renderer_;
+  std::unique_ptr<SDL_Texture, SdlRelease> texture_;
+  int eventDescriptor_ = -1;
   const FrameBuffer* pixels_ = nullptr;
   const Palette* palette_ = nullptr;
   // The picture as 0xAARRGGBB, converted each refresh, and the one the window shows.

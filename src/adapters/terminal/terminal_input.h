@@ -2,20 +2,21 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "machine/key_buffer.h"
 #include "adapters/terminal/terminal_keys.h"
+#include "machine/key_buffer.h"
 
 // The keyboard of a terminal: while it runs, the terminal is in raw mode (no echo, no line
-// editing, no signals from keys, so that Ctrl+C arrives as 03h, no flow control) and a thread
-// of its own turns what the terminal sends into keystrokes in the key buffer.
+// editing, no signals from keys, so that Ctrl+C arrives as 03h, no flow control), and each
+// readAvailable() turns what the terminal has sent into keystrokes in the key buffer.
 class TerminalInput {
  public:
+  using Clock = std::chrono::steady_clock;
+
   // How long the decoder waits for the rest of a sequence before taking an ESC as the Esc key.
-  static constexpr int kEscapeTimeoutMs = 50;
+  static constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 
   // Starts on the terminal fd; nothing when fd is not a terminal or its mode cannot be set.
   // Keys typed before the start are kept and come first.
@@ -23,28 +24,32 @@ class TerminalInput {
 
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
+  // Gives the terminal its mode back (restore).
   ~TerminalInput();
 
-  // Stops the thread and gives the terminal its mode from before the start. Once is enough;
-  // a second call does nothing.
+  // Readable when the terminal has sent something.
+  int descriptor() const { return fd_; }
+  // Decodes what the terminal has sent, never waiting; a sequence broken off for
+  // kEscapeTimeout by `now` is given up (a lone ESC is then the Esc key).
+  void readAvailable(Clock::time_point now);
+  // When a sequence has begun: the time at which readAvailable gives it up; otherwise
+  // Clock::time_point::max().
+  Clock::time_point deadline() const;
+  // Gives the terminal its mode from before the start. Once is enough; a second call does
+  // nothing, and neither do readAvailable and discardPending afterwards.
   void restore();
   // Drops what the terminal has received and not yet delivered, a sequence half decoded and
   // the keystrokes waiting in the key buffer: what comes next is a new key.
   void discardPending();
 
  private:
-  TerminalInput(int fd, KeyBuffer& keys, const termios& saved, int wakeRead, int wakeWrite);
-  void readKeys();
+  TerminalInput(int fd, KeyBuffer& keys, const termios& saved);
   void deliver(std::optional<PcKeystroke> key);
 
   int fd_;
   KeyBuffer& keys_;
   termios saved_;
-  int wakeRead_;   // the stop signal for the thread's poll
-  int wakeWrite_;
-  std::mutex decoding_;  // held while bytes are read, decoded and delivered
-  TerminalKeyDecoder decoder_;
-  std::mutex restoring_;
   bool restored_ = false;
-  std::thread reader_;
+  TerminalKeyDecoder decoder_;
+  Clock::time_point lastByte_{};
 };

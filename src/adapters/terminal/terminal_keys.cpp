@@ -1,8 +1,7 @@
 #include "adapters/terminal/terminal_keys.h"
 
-#include <SDL.h>
-
-#include "adapters/sdl/window_keys.h"
+#include "machine/cp437.h"
+#include "machine/pc_keyboard.h"
 
 namespace {
 
@@ -11,147 +10,120 @@ constexpr std::uint8_t kEscape = 0x1B;
 // A key of the US keyboard and the modifiers held with it; the keystroke it stores comes
 // from the same table as the window's.
 struct KeyPress {
-  SDL_Scancode key;
-  Uint16 modifiers;
+  PcKey key;
+  KeyModifiers modifiers;
 };
 
-std::optional<PcKeystroke> keystrokeOf(KeyPress press) {
-  return translateWindowKey(press.key, press.modifiers);
-}
+constexpr KeyModifiers kNone{};
+constexpr KeyModifiers kShift{.shift = true};
+constexpr KeyModifiers kCtrl{.ctrl = true};
+
+std::optional<PcKeystroke> keystrokeOf(KeyPress press) { return biosKeystroke(press.key, press.modifiers); }
 
 // The punctuation keys of the US layout, with the character each types alone and with Shift.
 struct PunctuationKey {
-  SDL_Scancode key;
+  PcKey key;
   char normal;
   char shifted;
 };
 
 constexpr PunctuationKey kPunctuation[] = {
-    {SDL_SCANCODE_GRAVE, '`', '~'},        {SDL_SCANCODE_1, '1', '!'},
-    {SDL_SCANCODE_2, '2', '@'},            {SDL_SCANCODE_3, '3', '#'},
-    {SDL_SCANCODE_4, '4', '$'},            {SDL_SCANCODE_5, '5', '%'},
-    {SDL_SCANCODE_6, '6', '^'},            {SDL_SCANCODE_7, '7', '&'},
-    {SDL_SCANCODE_8, '8', '*'},            {SDL_SCANCODE_9, '9', '('},
-    {SDL_SCANCODE_0, '0', ')'},            {SDL_SCANCODE_MINUS, '-', '_'},
-    {SDL_SCANCODE_EQUALS, '=', '+'},       {SDL_SCANCODE_LEFTBRACKET, '[', '{'},
-    {SDL_SCANCODE_RIGHTBRACKET, ']', '}'}, {SDL_SCANCODE_BACKSLASH, '\\', '|'},
-    {SDL_SCANCODE_SEMICOLON, ';', ':'},    {SDL_SCANCODE_APOSTROPHE, '\'', '"'},
-    {SDL_SCANCODE_COMMA, ',', '<'},        {SDL_SCANCODE_PERIOD, '.', '>'},
-    {SDL_SCANCODE_SLASH, '/', '?'},        {SDL_SCANCODE_SPACE, ' ', ' '},
+    {PcKey::kGrave, '`', '~'},        {PcKey::k1, '1', '!'},
+    {PcKey::k2, '2', '@'},            {PcKey::k3, '3', '#'},
+    {PcKey::k4, '4', '$'},            {PcKey::k5, '5', '%'},
+    {PcKey::k6, '6', '^'},            {PcKey::k7, '7', '&'},
+    {PcKey::k8, '8', '*'},            {PcKey::k9, '9', '('},
+    {PcKey::k0, '0', ')'},            {PcKey::kMinus, '-', '_'},
+    {PcKey::kEquals, '=', '+'},       {PcKey::kLeftBracket, '[', '{'},
+    {PcKey::kRightBracket, ']', '}'}, {PcKey::kBackslash, '\\', '|'},
+    {PcKey::kSemicolon, ';', ':'},    {PcKey::kApostrophe, '\'', '"'},
+    {PcKey::kComma, ',', '<'},        {PcKey::kPeriod, '.', '>'},
+    {PcKey::kSlash, '/', '?'},        {PcKey::kSpace, ' ', ' '},
 };
-
-SDL_Scancode letterKey(std::uint8_t lowerCase) {
-  return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (lowerCase - 'a'));
-}
 
 // The key a byte below 80h is typed with.
 KeyPress keyOfAsciiByte(std::uint8_t byte) {
   switch (byte) {
-    case 0x00: return {SDL_SCANCODE_2, KMOD_LCTRL};
-    case 0x08: return {SDL_SCANCODE_BACKSPACE, KMOD_NONE};  // some terminals' Backspace
-    case 0x09: return {SDL_SCANCODE_TAB, KMOD_NONE};
-    case 0x0D: return {SDL_SCANCODE_RETURN, KMOD_NONE};
-    case 0x1B: return {SDL_SCANCODE_ESCAPE, KMOD_NONE};
-    case 0x1C: return {SDL_SCANCODE_BACKSLASH, KMOD_LCTRL};
-    case 0x1D: return {SDL_SCANCODE_RIGHTBRACKET, KMOD_LCTRL};
-    case 0x1E: return {SDL_SCANCODE_6, KMOD_LCTRL};
-    case 0x1F: return {SDL_SCANCODE_MINUS, KMOD_LCTRL};
-    case 0x7F: return {SDL_SCANCODE_BACKSPACE, KMOD_NONE};  // most terminals' Backspace
+    case 0x00: return {PcKey::k2, kCtrl};
+    case 0x08: return {PcKey::kBackspace, kNone};  // some terminals' Backspace
+    case 0x09: return {PcKey::kTab, kNone};
+    case 0x0D: return {PcKey::kEnter, kNone};
+    case 0x1B: return {PcKey::kEscape, kNone};
+    case 0x1C: return {PcKey::kBackslash, kCtrl};
+    case 0x1D: return {PcKey::kRightBracket, kCtrl};
+    case 0x1E: return {PcKey::k6, kCtrl};
+    case 0x1F: return {PcKey::kMinus, kCtrl};
+    case 0x7F: return {PcKey::kBackspace, kNone};  // most terminals' Backspace
     default: break;
   }
-  if (byte < 0x20) return {letterKey(static_cast<std::uint8_t>(byte - 1 + 'a')), KMOD_LCTRL};
-  if (byte >= 'a' && byte <= 'z') return {letterKey(byte), KMOD_NONE};
+  if (byte < 0x20) return {letterKey(static_cast<char>(byte - 1 + 'a')), kCtrl};
+  if (byte >= 'a' && byte <= 'z') return {letterKey(static_cast<char>(byte)), kNone};
   if (byte >= 'A' && byte <= 'Z') {
-    return {letterKey(static_cast<std::uint8_t>(byte - 'A' + 'a')), KMOD_LSHIFT};
+    return {letterKey(static_cast<char>(byte - 'A' + 'a')), kShift};
   }
   for (const PunctuationKey& punctuation : kPunctuation) {
-    if (byte == static_cast<std::uint8_t>(punctuation.normal)) return {punctuation.key, KMOD_NONE};
+    if (byte == static_cast<std::uint8_t>(punctuation.normal)) return {punctuation.key, kNone};
     if (byte == static_cast<std::uint8_t>(punctuation.shifted)) {
-      return {punctuation.key, KMOD_LSHIFT};
+      return {punctuation.key, kShift};
     }
   }
-  return {SDL_SCANCODE_UNKNOWN, KMOD_NONE};  // not reached: every byte below 80h has its key
+  return {PcKey{}, kNone};  // no key, which stores nothing; not reached: every byte below 80h has its key
 }
 
-// The characters of CP437 from 80h to FFh, by their Unicode code points.
-constexpr std::uint16_t kCp437UpperHalf[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80h
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90h
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0h
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0h
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0h
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0h
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0h
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0h
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
+// A character typed that the PC has in its upper half (80h to FFh), as typed with Alt on the keypad.
 std::optional<PcKeystroke> cp437Keystroke(std::uint32_t codePoint) {
-  for (int i = 0; i < 128; ++i) {
-    if (kCp437UpperHalf[i] == codePoint) {
-      return PcKeystroke{static_cast<std::uint8_t>(0x80 + i), 0x00};
-    }
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    if (kCp437ToUnicode[code] == codePoint) return PcKeystroke{static_cast<std::uint8_t>(code), 0x00};
   }
   return std::nullopt;
 }
 
 // The modifier parameter of xterm's sequences: 1 plus Shift 1, Alt 2, Ctrl 4.
-std::optional<Uint16> modifiersOfParameter(int parameter) {
+std::optional<KeyModifiers> modifiersOfParameter(int parameter) {
   if (parameter < 1 || parameter > 8) return std::nullopt;
   const int bits = parameter - 1;
-  Uint16 modifiers = KMOD_NONE;
-  if (bits & 1) modifiers |= KMOD_LSHIFT;
-  if (bits & 2) modifiers |= KMOD_LALT;
-  if (bits & 4) modifiers |= KMOD_LCTRL;
-  return modifiers;
+  return KeyModifiers{.shift = (bits & 1) != 0, .ctrl = (bits & 4) != 0, .alt = (bits & 2) != 0};
 }
 
 // The key of a sequence that ends in a letter: ESC [ 1 ; m A, ESC O A and the like.
-SDL_Scancode keyOfFinalLetter(std::uint8_t finalByte) {
+std::optional<PcKey> keyOfFinalLetter(std::uint8_t finalByte) {
   switch (finalByte) {
-    case 'A': return SDL_SCANCODE_UP;
-    case 'B': return SDL_SCANCODE_DOWN;
-    case 'C': return SDL_SCANCODE_RIGHT;
-    case 'D': return SDL_SCANCODE_LEFT;
-    case 'H': return SDL_SCANCODE_HOME;
-    case 'F': return SDL_SCANCODE_END;
-    case 'P': return SDL_SCANCODE_F1;
-    case 'Q': return SDL_SCANCODE_F2;
-    case 'R': return SDL_SCANCODE_F3;
-    case 'S': return SDL_SCANCODE_F4;
-    default: return SDL_SCANCODE_UNKNOWN;
+    case 'A': return PcKey::kUp;
+    case 'B': return PcKey::kDown;
+    case 'C': return PcKey::kRight;
+    case 'D': return PcKey::kLeft;
+    case 'H': return PcKey::kHome;
+    case 'F': return PcKey::kEnd;
+    case 'P': return PcKey::kF1;
+    case 'Q': return PcKey::kF2;
+    case 'R': return PcKey::kF3;
+    case 'S': return PcKey::kF4;
+    default: return std::nullopt;
   }
 }
 
 // The key of a sequence ESC [ n ~ (or ESC [ n ; m ~).
-SDL_Scancode keyOfTildeCode(int code) {
+std::optional<PcKey> keyOfTildeCode(int code) {
   switch (code) {
-    case 1: case 7: return SDL_SCANCODE_HOME;
-    case 2: return SDL_SCANCODE_INSERT;
-    case 3: return SDL_SCANCODE_DELETE;
-    case 4: case 8: return SDL_SCANCODE_END;
-    case 5: return SDL_SCANCODE_PAGEUP;
-    case 6: return SDL_SCANCODE_PAGEDOWN;
-    case 11: return SDL_SCANCODE_F1;
-    case 12: return SDL_SCANCODE_F2;
-    case 13: return SDL_SCANCODE_F3;
-    case 14: return SDL_SCANCODE_F4;
-    case 15: return SDL_SCANCODE_F5;
-    case 17: return SDL_SCANCODE_F6;
-    case 18: return SDL_SCANCODE_F7;
-    case 19: return SDL_SCANCODE_F8;
-    case 20: return SDL_SCANCODE_F9;
-    case 21: return SDL_SCANCODE_F10;
-    case 23: return SDL_SCANCODE_F11;
-    case 24: return SDL_SCANCODE_F12;
-    default: return SDL_SCANCODE_UNKNOWN;
+    case 1: case 7: return PcKey::kHome;
+    case 2: return PcKey::kInsert;
+    case 3: return PcKey::kDelete;
+    case 4: case 8: return PcKey::kEnd;
+    case 5: return PcKey::kPageUp;
+    case 6: return PcKey::kPageDown;
+    case 11: return PcKey::kF1;
+    case 12: return PcKey::kF2;
+    case 13: return PcKey::kF3;
+    case 14: return PcKey::kF4;
+    case 15: return PcKey::kF5;
+    case 17: return PcKey::kF6;
+    case 18: return PcKey::kF7;
+    case 19: return PcKey::kF8;
+    case 20: return PcKey::kF9;
+    case 21: return PcKey::kF10;
+    case 23: return PcKey::kF11;
+    case 24: return PcKey::kF12;
+    default: return std::nullopt;
   }
 }
 
@@ -208,12 +180,12 @@ std::optional<PcKeystroke> TerminalKeyDecoder::feed(std::uint8_t byte) {
       }
       if (!isFinalByte(byte)) return restart(byte);
       state_ = State::kGround;
-      if (keyOfFinalLetter(byte) == SDL_SCANCODE_UNKNOWN) return std::nullopt;
-      return keystrokeOf({keyOfFinalLetter(byte), KMOD_NONE});
+      if (const std::optional<PcKey> key = keyOfFinalLetter(byte)) return keystrokeOf({*key, kNone});
+      return std::nullopt;
     case State::kConsoleFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
-        return keystrokeOf({static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (byte - 'A')), KMOD_NONE});
+        return keystrokeOf({static_cast<PcKey>(static_cast<int>(PcKey::kF1) + (byte - 'A')), kNone});
       }
       if (byte < 0x20 || byte >= 0x7F) return restart(byte);
       return std::nullopt;
@@ -260,7 +232,7 @@ std::optional<PcKeystroke> TerminalKeyDecoder::feedEscape(std::uint8_t byte) {
   if (byte == kEscape) {
     // The first ESC stood alone; the second may begin a sequence.
     state_ = State::kEscape;
-    return keystrokeOf({SDL_SCANCODE_ESCAPE, KMOD_NONE});
+    return keystrokeOf({PcKey::kEscape, kNone});
   }
   if (byte == '[') {
     state_ = State::kControlSequence;
@@ -273,7 +245,7 @@ std::optional<PcKeystroke> TerminalKeyDecoder::feedEscape(std::uint8_t byte) {
   }
   if (byte < 0x80) {
     KeyPress press = keyOfAsciiByte(byte);
-    press.modifiers |= KMOD_LALT;
+    press.modifiers.alt = true;
     return keystrokeOf(press);
   }
   // Alt with a character the US keyboard does not have: read it to its end and drop it.
@@ -309,9 +281,9 @@ std::optional<PcKeystroke> TerminalKeyDecoder::finishControlSequence(std::uint8_
   if (!parameters) return std::nullopt;
   if (finalByte == 'Z') {
     if (parameters->count != 0) return std::nullopt;
-    return keystrokeOf({SDL_SCANCODE_TAB, KMOD_LSHIFT});
+    return keystrokeOf({PcKey::kTab, kShift});
   }
-  SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+  std::optional<PcKey> key;
   if (finalByte == '~') {
     if (parameters->count == 0) return std::nullopt;
     key = keyOfTildeCode(parameters->values[0]);
@@ -322,11 +294,11 @@ std::optional<PcKeystroke> TerminalKeyDecoder::finishControlSequence(std::uint8_
     }
     key = keyOfFinalLetter(finalByte);
   }
-  if (key == SDL_SCANCODE_UNKNOWN) return std::nullopt;
+  if (!key) return std::nullopt;
   const int modifierParameter = parameters->count == 2 ? parameters->values[1] : 1;
-  const std::optional<Uint16> modifiers = modifiersOfParameter(modifierParameter);
+  const std::optional<KeyModifiers> modifiers = modifiersOfParameter(modifierParameter);
   if (!modifiers) return std::nullopt;
-  return keystrokeOf({key, *modifiers});
+  return keystrokeOf({*key, *modifiers});
 }
 
 std::optional<PcKeystroke> TerminalKeyDecoder::feedUtf8(std::uint8_t byte) {
@@ -342,12 +314,12 @@ std::optional<PcKeystroke> TerminalKeyDecoder::inputPaused() {
   const State was = state_;
   state_ = State::kGround;
   switch (was) {
-    case State::kEscape: return keystrokeOf({SDL_SCANCODE_ESCAPE, KMOD_NONE});
+    case State::kEscape: return keystrokeOf({PcKey::kEscape, kNone});
     // ESC [ and ESC O alone are what Alt+[ and Alt+Shift+O type.
     case State::kControlSequence:
       if (parameterCount_ != 0) return std::nullopt;
-      return keystrokeOf({SDL_SCANCODE_LEFTBRACKET, KMOD_LALT});
-    case State::kSingleShift: return keystrokeOf({letterKey('o'), KMOD_LALT | KMOD_LSHIFT});
+      return keystrokeOf({PcKey::kLeftBracket, {.alt = true}});
+    case State::kSingleShift: return keystrokeOf({PcKey::kO, {.shift = true, .alt = true}});
     default: return std::nullopt;
   }
 }

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 #include <utility>
 
+#include "adapters/posix/descriptor_output.h"
 #include "machine/presented_picture.h"
 
 namespace {
@@ -23,18 +23,6 @@ constexpr int kMostRows = kScreenHeight / 2;
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
 constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
 constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
 
 void appendUtf8(std::string& text, char32_t symbol) {
   if (symbol < 0x80) {
@@ -104,12 +92,11 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
 
 TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) {}
 
-TerminalPresenter::~TerminalPresenter() {
-  if (shown_) restoreOnMainThread();
-  dropCanvas();
-}
+TerminalPresenter::~TerminalPresenter() { restore(); }
 
-bool TerminalPresenter::showOnMainThread(const FrameBuffer& pixels, const Palette& palette) {
+void TerminalPresenter::CanvasRelease::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
+
+bool TerminalPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
   pixels_ = &pixels;
   palette_ = &palette;
   if (shown_) return true;
@@ -117,36 +104,34 @@ bool TerminalPresenter::showOnMainThread(const FrameBuffer& pixels, const Palett
   if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
   if (!writeAll(fd_, kEnterScreen)) return false;
   shown_ = true;
-  screen_ = {};
-  picture_.clear();
+  redrawWhole();
   redrawIfChanged();
   nextDraw_ = Clock::now() + kDrawPeriod;
   return true;
 }
 
-void TerminalPresenter::restoreOnMainThread() {
+void TerminalPresenter::restore() {
   if (!shown_) return;
   writeAll(fd_, kLeaveScreen);
   shown_ = false;
-  dropCanvas();
+  canvas_.reset();
 }
 
-MainThreadPresenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
+void TerminalPresenter::redrawWhole() {
+  screen_ = {};
+  picture_.clear();
+}
+
+Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
   if (!shown_) return Clock::time_point::max();
-  if (now >= nextDraw_) {
-    redrawIfChanged();
-    // A large terminal takes long to draw: the main thread stays idle at least as long as it drew.
-    const Clock::time_point drawn = Clock::now();
-    nextDraw_ = std::max(now + kDrawPeriod, drawn + (drawn - now));
-  }
-  return nextDraw_;
-}
-
-void TerminalPresenter::dropCanvas() {
-  if (canvas_ != nullptr) chafa_canvas_unref(canvas_);
-  canvas_ = nullptr;
-  canvasWidth_ = 0;
-  canvasHeight_ = 0;
+  // Called before the next drawing is due: the program may have changed the picture since
+  // the last one, so the drawing is owed then.
+  if (now < nextDraw_) return nextDraw_;
+  redrawIfChanged();
+  // A large terminal takes long to draw: at least as long again goes to the program.
+  const Clock::time_point drawn = Clock::now();
+  nextDraw_ = std::max(now + kDrawPeriod, drawn + (drawn - now));
+  return Clock::time_point::max();
 }
 
 void TerminalPresenter::redrawIfChanged() {
@@ -160,7 +145,6 @@ void TerminalPresenter::redrawIfChanged() {
   if (latest_ == picture_ && samePlace(next, screen_)) return;
 
   if (canvas_ == nullptr || canvasWidth_ != next.width || canvasHeight_ != next.height) {
-    dropCanvas();
     // chafa's own worker threads would take cores from the renderer, whose speed is what the program shows.
     chafa_set_n_threads(1);
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
@@ -171,7 +155,7 @@ void TerminalPresenter::redrawIfChanged() {
     chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, symbols);
-    canvas_ = chafa_canvas_new(config);
+    canvas_.reset(chafa_canvas_new(config));
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbols);
     canvasWidth_ = next.width;
@@ -184,15 +168,15 @@ void TerminalPresenter::redrawIfChanged() {
     rgb_[3 * i + 1] = static_cast<std::uint8_t>(latest_[i] >> 8);
     rgb_[3 * i + 2] = static_cast<std::uint8_t>(latest_[i]);
   }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3);
+  chafa_canvas_draw_all_pixels(canvas_.get(), CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3);
   next.cells.resize(static_cast<std::size_t>(next.width) * next.height);
   for (int y = 0; y < next.height; ++y) {
     for (int x = 0; x < next.width; ++x) {
       TerminalCell& cell = next.cells[static_cast<std::size_t>(y) * next.width + x];
-      cell.symbol = chafa_canvas_get_char_at(canvas_, x, y);
+      cell.symbol = chafa_canvas_get_char_at(canvas_.get(), x, y);
       gint foreground = 0;
       gint background = 0;
-      chafa_canvas_get_colors_at(canvas_, x, y, &foreground, &background);
+      chafa_canvas_get_colors_at(canvas_.get(), x, y, &foreground, &background);
       cell.foreground = foreground;
       cell.background = background;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "machine/main_thread_presenter.h"
 #include "machine/presented_picture.h"
+#include "machine/presenter.h"
 
 struct ChafaCanvas;
 
@@ -42,27 +43,29 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
 // cursor hidden, as 24-bit colour half-block and quadrant symbols chosen by
 // chafa. The picture keeps its 4:3 shape as far as the cells allow and is
 // fitted to the terminal's size at every redraw (terminalPicturePlace). It is redrawn at most 25
-// times a second, and at most half of the main thread's time, only when the
-// picture, the palette or the terminal's size changed; only the changed cells
-// are sent.
+// times a second, and in at most half of the time, only when the picture, the
+// palette or the terminal's size changed; only the changed cells are sent.
 //
 // show() fails when `fd` is not a terminal. restore() leaves the alternate
 // screen and shows the cursor again, giving back the screen as it was. The
 // terminal's input is not touched. Write errors are ignored.
-class TerminalPresenter final : public MainThreadPresenter {
+class TerminalPresenter final : public Presenter {
  public:
   explicit TerminalPresenter(int fd = 1);
   ~TerminalPresenter() override;
 
+  bool show(const FrameBuffer& pixels, const Palette& palette) override;
+  void restore() override;
   Clock::time_point update(Clock::time_point now) override;
-
- protected:
-  bool showOnMainThread(const FrameBuffer& pixels, const Palette& palette) override;
-  void restoreOnMainThread() override;
+  // The terminal changed its size or was given back to us: the next update draws it whole.
+  void redrawWhole();
 
  private:
+  struct CanvasRelease {
+    void operator()(ChafaCanvas* canvas) const;
+  };
+
   void redrawIfChanged();
-  void dropCanvas();
 
   int fd_;
   bool shown_ = false;
@@ -72,7 +75,7 @@ class TerminalPresenter final : public MainThreadPresenter {
   std::vector<std::uint32_t> latest_;   // the picture as it is now
   std::vector<std::uint8_t> rgb_;       // latest_ as bytes for chafa
   TerminalPicture screen_;              // what the terminal shows now
-  ChafaCanvas* canvas_ = nullptr;
+  std::unique_ptr<ChafaCanvas, CanvasRelease> canvas_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
   Clock::time_point nextDraw_{};

@@ -20,7 +20,7 @@ void check(int result, GifFileType* gif, const char* step) {
 
 }  // namespace
 
-GifWriter::GifWriter(std::span<const Rgb8> palette, ByteSink sink) : sink_(std::move(sink)) {
+GifWriter::GifWriter(std::span<const PaletteEntry> palette, ByteSink sink) : sink_(std::move(sink)) {
   int error = 0;
   gif_.reset(EGifOpen(&sink_, sinkWrite, &error));
   if (!gif_) throw std::runtime_error(std::string("giflib could not start: ") + GifErrorString(error));
@@ -32,7 +32,7 @@ GifWriter::GifWriter(std::span<const Rgb8> palette, ByteSink sink) : sink_(std::
   ColorMapObject* colourMap = GifMakeMapObject(tableSize, nullptr);
   if (colourMap == nullptr) throw std::runtime_error("giflib could not make the colour table");
   for (int index = 0; index < tableSize; ++index) {
-    const Rgb8 colour = index < static_cast<int>(palette.size()) ? palette[index] : Rgb8{};
+    const PaletteEntry colour = index < static_cast<int>(palette.size()) ? palette[index] : PaletteEntry{};
     colourMap->Colors[index] = {colour.r, colour.g, colour.b};
   }
   // Pixel aspect (width / height) = (byte + 15) / 64.

@@ -19,7 +19,7 @@ inline constexpr int kGifFrameDelay = 4;
 class GifWriter {
  public:
   // Writes the header, the palette and the loop extension.
-  GifWriter(std::span<const Rgb8> palette, ByteSink sink);
+  GifWriter(std::span<const PaletteEntry> palette, ByteSink sink);
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr Rgb8 kTracedHighlight{255, 96, 0};
+constexpr PaletteEntry kTracedHighlight{255, 96, 0};
 
 std::uint8_t halfway(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>((a + b) / 2); }
 
 }  // namespace
 
-std::array<Rgb8, kPaletteSize> rampColours() {
-  std::array<Rgb8, kPaletteSize> colours;
+std::array<PaletteEntry, kPaletteSize> rampColours() {
+  std::array<PaletteEntry, kPaletteSize> colours;
   const std::array<PaletteEntry, kPaletteSize> ramp = buildColourRamp();
   for (int index = 0; index < kPaletteSize; ++index)
     colours[index] = {componentTo8Bit(ramp[index].r), componentTo8Bit(ramp[index].g), componentTo8Bit(ramp[index].b)};
@@ -22,12 +22,12 @@ std::array<Rgb8, kPaletteSize> rampColours() {
 }
 
 IndexedImage frameImage(const FramePixels& pixels) {
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
-  return IndexedImage{std::vector<Rgb8>(ramp.begin(), ramp.end()), pixels};
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
+  return IndexedImage{std::vector<PaletteEntry>(ramp.begin(), ramp.end()), pixels};
 }
 
 DistinctColours distinctRampColours() {
-  const std::array<Rgb8, kPaletteSize> ramp = rampColours();
+  const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   DistinctColours distinct;
   for (int index = 0; index < kPaletteSize; ++index) {
     auto found = std::find(distinct.colours.begin(), distinct.colours.end(), ramp[index]);
@@ -44,7 +44,7 @@ IndexedImage distinctColourImage(const FramePixels& pixels) {
   return image;
 }
 
-Rgb8 tracedTint(Rgb8 colour) {
+PaletteEntry tracedTint(PaletteEntry colour) {
   return {halfway(colour.r, kTracedHighlight.r), halfway(colour.g, kTracedHighlight.g),
           halfway(colour.b, kTracedHighlight.b)};
 }

@@ -8,25 +8,18 @@
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_sequence.h"
 
-struct Rgb8 {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
-
 // Shown on a 4:3 screen, as the demo is, a 320 x 200 pixel is 5 wide for 6 high.
 inline constexpr int kPixelAspectWidth = 5;
 inline constexpr int kPixelAspectHeight = 6;
 
 // A 320 x 200 picture of palette indices with its palette (at most 256 colours).
 struct IndexedImage {
-  std::vector<Rgb8> palette;
+  std::vector<PaletteEntry> palette;
   FramePixels pixels{};
 };
 
 // The colour ramp in 8-bit components, index for index.
-std::array<Rgb8, kPaletteSize> rampColours();
+std::array<PaletteEntry, kPaletteSize> rampColours();
 
 // The frame as it is: its own indices, the ramp as the palette.
 IndexedImage frameImage(const FramePixels& pixels);
@@ -34,7 +27,7 @@ IndexedImage frameImage(const FramePixels& pixels);
 // The ramp with each of its colours once, and for each ramp index the index of
 // its colour there. The ramp holds every colour twice or more.
 struct DistinctColours {
-  std::vector<Rgb8> colours;
+  std::vector<PaletteEntry> colours;
   std::array<std::uint8_t, kPaletteSize> indexOf{};
 };
 DistinctColours distinctRampColours();
@@ -46,7 +39,7 @@ IndexedImage distinctColourImage(const FramePixels& pixels);
 // What a traced pixel looks like in a marked picture: its colour mixed half
 // and half with orange, which no ramp colour (blue-grey, red only with full
 // blue) comes near.
-Rgb8 tracedTint(Rgb8 colour);
+PaletteEntry tracedTint(PaletteEntry colour);
 
 // The frame with every block that was traced pixel by pixel tinted: the
 // distinct colours of the ramp and their tints fit one 256-entry palette, and

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+// A pseudo-terminal of the test's own: the program's side, fd(), in the terminal's default
+// mode, and the user's side, on which the test types and reads back what the program wrote.
+class PseudoTerminal {
+ public:
+  explicit PseudoTerminal(unsigned short columns = 24, unsigned short rows = 10) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    EXPECT_EQ(openpty(&user_, &program_, nullptr, nullptr, &size), 0);
+    fcntl(user_, F_SETFL, fcntl(user_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PseudoTerminal() {
+    close(program_);
+    close(user_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  int fd() const { return program_; }
+  void type(std::string_view bytes) {
+    EXPECT_EQ(write(user_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void resize(unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(program_, TIOCSWINSZ, &size);
+  }
+  // Everything the program wrote since the last call.
+  std::string output() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t count = read(user_, buffer, sizeof buffer);
+      if (count > 0) {
+        text.append(buffer, static_cast<std::size_t>(count));
+      } else if (count < 0 && errno == EINTR) {
+        continue;
+      } else {
+        return text;
+      }
+    }
+  }
+
+ private:
+  int user_ = -1;
+  int program_ = -1;
+};
