@@ -61,7 +61,90 @@ void BM_TraceSampleBatchAcrossTheScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchSse2>)->Name("BM_TraceSampleBatchAcrossTheScreen/SSE2");
 BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx2>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX2");
-BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx512>)->Name("BM_TraceSampleBatchAcrossTheScreen/AVX512");
+BENCHMARK(BM_TraceSampleBatchAcrossTheScreen<traceSampleBatchAvx512>)
+    ->Name("BM_TraceSampleBatchAcrossTheScreen/AVX512");
+
+// The primary rays of frame `frame`'s coarse samples (pass `coarse`) or of its
+// re-traced pixels, all but the top-left one of each non-uniform block, as
+// the renderer traces them, with their set-ups.
+struct PassRays {
+  std::vector<float> px, py, dx, dy, dz, groundRoot;
+
+  void add(const Scene& scene, ScreenPosition position) {
+    const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
+    px.push_back(position.px);
+    py.push_back(position.py);
+    dx.push_back(setUp.dx);
+    dy.push_back(setUp.dy);
+    dz.push_back(setUp.dz);
+    groundRoot.push_back(setUp.groundRoot);
+  }
+  PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
+  int count() const { return static_cast<int>(px.size()); }
+};
+
+PassRays passRays(const Scene& scene, bool coarse) {
+  PassRays pass;
+  if (coarse) {
+    for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
+      for (int column = 0; column < kGridColumns; ++column) pass.add(scene, gridPointPosition(column, row));
+    return pass;
+  }
+  static CoarseGrid grid;
+  static FramePixels pixels;
+  renderFrameStraightforward(scene, grid, pixels);
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+      if (!isUniformBlock(grid, row, column))
+        for (int k = 1; k < 16; ++k) pass.add(scene, pixelPosition(4 * column + k % 4, 4 * row + k / 4));
+  return pass;
+}
+
+// One pass of frames 0, 50, 100 and 150 in turn; the time per item is the time per sample.
+template <SampleBatchTracer traceSamples, bool coarse>
+void BM_Pass(benchmark::State& state) {
+  if ((traceSamples == traceSampleBatchAvx2 && !cpuHasAvx2()) ||
+      (traceSamples == traceSampleBatchAvx512 && !cpuHasAvx512())) {
+    state.SkipWithError("this machine lacks the instruction set");
+    return;
+  }
+  struct FramePass {
+    Scene scene;
+    PassRays rays;
+  };
+  std::vector<FramePass> frames;
+  for (std::int16_t frame : {0, 50, 100, 150}) {
+    Scene scene = buildScene();
+    setFrame(scene, frame);
+    frames.push_back({scene, passRays(scene, coarse)});
+  }
+  std::vector<std::int16_t> colour(kBlockCount * 15), signature(kBlockCount * 15);
+  std::int64_t samples = 0;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const FramePass& frame = frames[next];
+    traceSamples(frame.scene, frame.rays.count(), frame.rays.rays(), colour.data(),
+                 coarse ? signature.data() : nullptr);
+    benchmark::DoNotOptimize(colour.data());
+    samples += frame.rays.count();
+    next = (next + 1) % frames.size();
+  }
+  state.SetItemsProcessed(samples);
+}
+BENCHMARK(BM_Pass<traceSampleBatchSse2, true>)->Name("BM_CoarseTrace/SSE2");
+BENCHMARK(BM_Pass<traceSampleBatchAvx2, true>)->Name("BM_CoarseTrace/AVX2");
+BENCHMARK(BM_Pass<traceSampleBatchAvx512, true>)->Name("BM_CoarseTrace/AVX512");
+BENCHMARK(BM_Pass<traceSampleBatchSse2, false>)->Name("BM_RefinementTrace/SSE2");
+BENCHMARK(BM_Pass<traceSampleBatchAvx2, false>)->Name("BM_RefinementTrace/AVX2");
+BENCHMARK(BM_Pass<traceSampleBatchAvx512, false>)->Name("BM_RefinementTrace/AVX512");
+
+void renderFrameFastest(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrame(scene, grid, frameBuffer);
+}
+
+void renderFrameOneCallPerSample(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameStraightforward(scene, grid, frameBuffer);
+}
 
 template <void (*render)(const Scene&, CoarseGrid&, FrameBuffer&)>
 void BM_RenderFrame(benchmark::State& state) {
@@ -75,12 +158,17 @@ void BM_RenderFrame(benchmark::State& state) {
   }
   state.counters["tracerCalls"] = tracerCallsForFrame(countUniformBlocks(grid));
 }
-BENCHMARK(BM_RenderFrame<renderFrameStraightforward>)
+BENCHMARK(BM_RenderFrame<renderFrameOneCallPerSample>)
     ->Name("BM_RenderFrameStraightforward")
     ->Arg(0)
     ->Arg(50)
     ->Arg(150)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame<renderFrame>)->Name("BM_RenderFrame")->Arg(0)->Arg(50)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame<renderFrameFastest>)
+    ->Name("BM_RenderFrame")
+    ->Arg(0)
+    ->Arg(50)
+    ->Arg(150)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

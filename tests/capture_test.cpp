@@ -180,8 +180,7 @@ std::vector<FramePixels> renderDirectly(int first, int last) {
     setFrame(scene, static_cast<std::int16_t>(frame));
     renderFrame(scene, *grid, *frameBuffer);
     if (frame < first) continue;
-    frames.emplace_back();
-    for (int offset = 0; offset < kFrameBufferSize; ++offset) frames.back()[offset] = frameBuffer->load(offset);
+    frameBuffer->copyTo(frames.emplace_back());
   }
   return frames;
 }

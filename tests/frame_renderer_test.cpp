@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
@@ -10,10 +12,16 @@ namespace {
 
 bool inPictureArea(int x, int y) { return x >= 8 && x <= 311 && y >= 24 && y <= 175; }
 
-FrameBuffer frameBuffer;
-CoarseGrid grid;
+// A frame buffer as the mode set leaves it (all zeros) and a grid, fresh for each test.
+class FrameRenderer : public testing::Test {
+ protected:
+  std::unique_ptr<FrameBuffer> frameBufferOwner = std::make_unique<FrameBuffer>();
+  std::unique_ptr<CoarseGrid> gridOwner = std::make_unique<CoarseGrid>();
+  FrameBuffer& frameBuffer = *frameBufferOwner;
+  CoarseGrid& grid = *gridOwner;
+};
 
-TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
+TEST_F(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
   Scene scene = buildScene();
   for (std::int16_t frame = 0; frame <= 50; ++frame) {
     setFrame(scene, frame);
@@ -25,7 +33,23 @@ TEST(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
   EXPECT_EQ(frameHash(frameBuffer), 0x621a49d21abf3712ull);
 }
 
-TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
+// All 200 frames, drawn one after the other into one buffer as the demo
+// draws them, pinned by one digest: FNV-1a over their FNV-1a hashes, each as
+// 8 little-endian bytes. Every build (compiler, optimisation, instruction
+// set) must give it.
+TEST_F(FrameRenderer, TheWholeAnimationHasItsReferenceHashes) {
+  Scene scene = buildScene();
+  std::vector<std::uint8_t> hashBytes;
+  for (std::int16_t frame = 0; frame < kFrameCount; ++frame) {
+    setFrame(scene, frame);
+    renderFrame(scene, grid, frameBuffer);
+    const std::uint64_t hash = frameHash(frameBuffer);
+    for (int byte = 0; byte < 8; ++byte) hashBytes.push_back(static_cast<std::uint8_t>(hash >> (8 * byte)));
+  }
+  EXPECT_EQ(hashText(fnv1a64(hashBytes)), "a470fd94bf6d1d83");
+}
+
+TEST_F(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
   constexpr std::uint8_t kUntouched = 0xA5;
   for (int i = 0; i < kFrameBufferSize; ++i) frameBuffer.store(i, kUntouched);
   Scene scene = buildScene();
@@ -45,7 +69,7 @@ TEST(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
   EXPECT_GT(written, 304 * 152 / 2);
 }
 
-TEST(FrameRenderer, StaleGridContentsNeverMatter) {
+TEST_F(FrameRenderer, StaleGridContentsNeverMatter) {
   Scene scene = buildScene();
   setFrame(scene, 120);
   frameBuffer.clear();
@@ -60,7 +84,7 @@ TEST(FrameRenderer, StaleGridContentsNeverMatter) {
   EXPECT_EQ(frameHash(frameBuffer), fresh);
 }
 
-TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
+TEST_F(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
   Scene scene = buildScene();
   for (int slot = 0; slot < 3; ++slot) scene.objects[slot].centre = {0, 0, 100000.0f * (slot + 1)};
   renderFrame(scene, grid, frameBuffer);
@@ -69,7 +93,7 @@ TEST(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
     for (int x = 8; x <= 311; ++x) ASSERT_EQ(frameBuffer.load(y * kScreenWidth + x), 50) << x << "," << y;
 }
 
-TEST(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
+TEST_F(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
   Scene scene = buildScene();
   for (std::int16_t frame : {0, 100, 199}) {
     setFrame(scene, frame);

@@ -94,6 +94,13 @@ TEST(TerminalPicturePlace, FitsTheCellsCentredUpToTheirUsefulSize) {
   }
 }
 
+// A terminal with 24-bit colour, as its terminfo description drives it.
+const TerminalEnvironment kTrueColourXterm{"xterm-256color", "truecolor", true, TerminalPixels::kNone};
+const TerminalCapabilities& trueColourXterm() {
+  static const TerminalCapabilities capabilities = *describeTerminal(kTrueColourXterm).capabilities;
+  return capabilities;
+}
+
 TerminalPicture pictureOf(int width, int height, char32_t symbol) {
   TerminalPicture picture{2, 1, width, height, {}};
   picture.cells.assign(static_cast<std::size_t>(width) * height, TerminalCell{symbol, 0x102030, 0x405060});
@@ -102,7 +109,7 @@ TerminalPicture pictureOf(int width, int height, char32_t symbol) {
 
 TEST(TerminalUpdateText, SendsNothingWhenNothingChanged) {
   const TerminalPicture picture = pictureOf(5, 3, U'\u2580');
-  EXPECT_EQ(terminalUpdateText(picture, picture), "");
+  EXPECT_EQ(terminalUpdateText(picture, picture, trueColourXterm()), "");
 }
 
 TEST(TerminalUpdateText, RewritesOnlyTheChangedCellsOfEachRow) {
@@ -112,7 +119,7 @@ TEST(TerminalUpdateText, RewritesOnlyTheChangedCellsOfEachRow) {
   after.cells[1 * 6 + 4] = {U'\u2596', 0xFF0000, 0x0000FF};
 
   // Row 2 of the picture is screen row 3; its cells 3..5 start at screen column 5.
-  EXPECT_EQ(terminalUpdateText(before, after),
+  EXPECT_EQ(terminalUpdateText(before, after, trueColourXterm()),
             "\x1b[3;5H"
             "\x1b[38;2;255;0;0m\x1b[48;2;64;80;96m\u2580"
             "\x1b[38;2;16;32;48m "
@@ -124,8 +131,10 @@ TEST(TerminalUpdateText, RewritesEveryRowWhenThePictureMovedOrResized) {
   TerminalPicture moved = before;
   moved.left = 3;
   const std::string sameColours = "\x1b[38;2;16;32;48m\x1b[48;2;64;80;96m    ";
-  EXPECT_EQ(terminalUpdateText(before, moved), "\x1b[2;4H" + sameColours + "\x1b[3;4H" + sameColours);
-  EXPECT_EQ(terminalUpdateText(TerminalPicture{}, before), "\x1b[2;3H" + sameColours + "\x1b[3;3H" + sameColours);
+  EXPECT_EQ(terminalUpdateText(before, moved, trueColourXterm()),
+            "\x1b[2;4H" + sameColours + "\x1b[3;4H" + sameColours);
+  EXPECT_EQ(terminalUpdateText(TerminalPicture{}, before, trueColourXterm()),
+            "\x1b[2;3H" + sameColours + "\x1b[3;3H" + sameColours);
 }
 
 class TerminalPresenterTest : public testing::Test {
@@ -133,15 +142,17 @@ class TerminalPresenterTest : public testing::Test {
   std::unique_ptr<FrameBuffer> pixels = std::make_unique<FrameBuffer>();
   Palette palette;
   PseudoTerminal terminal;
-  TerminalPresenter presenter{terminal.fd()};
+  TerminalPresenter presenter{terminal.fd(), kTrueColourXterm};
   Clock::time_point later = Clock::now() + std::chrono::hours(1);
+  const TerminalCapabilities& xterm = trueColourXterm();
+  const std::string clearing = xterm.resetAttributes + xterm.clearScreen;
 };
 
 TEST_F(TerminalPresenterTest, ShowsOnTheAlternateScreenAndRedrawsOnlyOnChange) {
   palette.set(0, {0, 0, 40});
   ASSERT_TRUE(presenter.show(*pixels, palette));
   const std::string first = terminal.output();
-  EXPECT_EQ(first.rfind("\x1b[?1049h\x1b[?25l", 0), 0u) << first;
+  EXPECT_EQ(first.rfind(xterm.enterScreen + xterm.hideCursor, 0), 0u) << first;
   EXPECT_NE(first.find("\x1b[48;2;0;0;162m"), std::string::npos) << "the picture in its colour";
 
   presenter.update(later);
@@ -151,10 +162,10 @@ TEST_F(TerminalPresenterTest, ShowsOnTheAlternateScreenAndRedrawsOnlyOnChange) {
   presenter.update(later + std::chrono::seconds(1));
   const std::string recoloured = terminal.output();
   EXPECT_NE(recoloured.find("\x1b[48;2;255;0;0m"), std::string::npos) << recoloured;
-  EXPECT_EQ(recoloured.find("\x1b[2J"), std::string::npos) << "same size: no clearing";
+  EXPECT_EQ(recoloured.find(xterm.clearScreen), std::string::npos) << "same size: no clearing";
 
   presenter.restore();
-  EXPECT_EQ(terminal.output(), "\x1b[0m\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
   presenter.update(later + std::chrono::seconds(2));
   EXPECT_EQ(terminal.output(), "") << "nothing after restore";
 }
@@ -166,7 +177,7 @@ TEST_F(TerminalPresenterTest, RefitsThePictureWhenTheTerminalIsResized) {
   presenter.update(later);
   const std::string redrawn = terminal.output();
   // 10 rows of cells twice as high as wide: 27 columns, centred from column 7.
-  EXPECT_EQ(redrawn.rfind("\x1b[0m\x1b[2J\x1b[1;7H", 0), 0u) << redrawn;
+  EXPECT_EQ(redrawn.rfind(clearing + "\x1b[1;7H", 0), 0u) << redrawn;
   EXPECT_NE(redrawn.find("\x1b[10;7H"), std::string::npos) << redrawn;
   presenter.restore();
 }
@@ -187,15 +198,72 @@ TEST_F(TerminalPresenterTest, WantsToBeCalledAgainOnlyWhileADrawingIsOwed) {
   EXPECT_NE(terminal.output(), "") << "the change drawn";
   presenter.redrawWhole();
   presenter.update(owed + std::chrono::seconds(2));
-  EXPECT_EQ(terminal.output().rfind("\x1b[0m\x1b[2J", 0), 0u) << "drawn whole, after clearing";
+  EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u) << "drawn whole, after clearing";
   presenter.restore();
+}
+
+TEST_F(TerminalPresenterTest, ATerminalThatReportsNoSizeIsEightyByTwentyFour) {
+  terminal.resize(0, 0);
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  const std::string drawn = terminal.output();
+  // 64 x 24 cells from column 9: rows 1 to 24 begin there, and none below.
+  EXPECT_NE(drawn.find("\x1b[1;9H"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("\x1b[24;9H"), std::string::npos) << drawn;
+  EXPECT_EQ(drawn.find("\x1b[25;"), std::string::npos) << drawn;
+  presenter.restore();
+}
+
+TEST_F(TerminalPresenterTest, WritesTheDisplaysTextAsCharactersInTheirColour) {
+  terminal.resize(80, 24);
+  palette.set(255, {63, 62, 63});
+  presenter.showTextOf([](int row, int column) -> std::optional<DrawnCharacter> {
+    if (row != 1 || column > 4) return std::nullopt;
+    return DrawnCharacter{static_cast<unsigned char>(" 42 "[column - 1]), 255};
+  });
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  const std::string drawn = terminal.output();
+  EXPECT_NE(drawn.find("\x1b[38;2;255;251;255m\x1b[48;2;0;0;0m 42 "), std::string::npos) << drawn;
+  presenter.restore();
+}
+
+TEST_F(TerminalPresenterTest, GivesTheScreenBackWhileSuspendedAndDrawsItWholeOnResuming) {
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  terminal.output();
+  presenter.suspend();
+  EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
+  palette.set(0, {63, 0, 0});
+  EXPECT_EQ(presenter.update(later), Clock::time_point::max());
+  EXPECT_EQ(terminal.output(), "") << "nothing drawn while suspended";
+
+  presenter.resume();
+  presenter.update(later + std::chrono::seconds(1));
+  const std::string drawn = terminal.output();
+  EXPECT_EQ(drawn.rfind(xterm.enterScreen + xterm.hideCursor + clearing, 0), 0u) << drawn;
+  EXPECT_NE(drawn.find("\x1b[48;2;255;0;0m"), std::string::npos) << "the change drawn";
+
+  presenter.resume();  // a stop it was not told of: drawn whole, on the screen it is on
+  presenter.update(later + std::chrono::seconds(2));
+  EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u);
+  presenter.restore();
+  EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
+}
+
+TEST(TerminalPresenter, ATerminalThatCannotShowThePictureIsToldWhyAndLeftAlone) {
+  PseudoTerminal terminal;
+  auto pixels = std::make_unique<FrameBuffer>();
+  Palette palette;
+  TerminalPresenter presenter(terminal.fd(), TerminalEnvironment{"vt100", "", true, TerminalPixels::kNone});
+  EXPECT_FALSE(presenter.show(*pixels, palette));
+  EXPECT_EQ(presenter.problem(), "the terminal type 'vt100' shows no colours");
+  presenter.restore();
+  EXPECT_EQ(terminal.output(), "");
 }
 
 TEST(TerminalPresenter, FailsWhenTheOutputIsNoTerminal) {
   Pipe pipe;
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;
-  TerminalPresenter presenter(pipe.writeEnd());
+  TerminalPresenter presenter(pipe.writeEnd(), kTrueColourXterm);
   EXPECT_FALSE(presenter.show(*pixels, palette));
   presenter.restore();
   EXPECT_EQ(pipe.received(), "") << "nothing was written";
@@ -229,6 +297,35 @@ TEST(SdlWindowPresenter, PutsKeyDownsIntoTheKeyBufferAndNotesTheWindowClosed) {
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 
+TEST(SdlWindowPresenter, AltEnterTogglesFullScreenAndIsNoKey) {
+  ScopedVariable driver("SDL_VIDEODRIVER", "dummy");
+  auto pixels = std::make_unique<FrameBuffer>();
+  Palette palette;
+  KeyBuffer keys;
+  SdlWindowPresenter presenter(keys);
+  ASSERT_TRUE(presenter.show(*pixels, palette)) << SDL_GetError();
+  ASSERT_FALSE(presenter.fullScreen());
+
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = SDL_SCANCODE_RETURN;
+  event.key.keysym.sym = SDLK_RETURN;
+  event.key.keysym.mod = KMOD_LALT;
+  SDL_PushEvent(&event);
+  presenter.update(Clock::now());
+  EXPECT_TRUE(presenter.fullScreen());
+  event.key.repeat = 1;  // held down: no toggling back and forth
+  SDL_PushEvent(&event);
+  presenter.update(Clock::now());
+  EXPECT_TRUE(presenter.fullScreen());
+  event.key.repeat = 0;
+  SDL_PushEvent(&event);
+  presenter.update(Clock::now());
+  EXPECT_FALSE(presenter.fullScreen());
+  EXPECT_EQ(keys.take(), std::nullopt);
+  presenter.restore();
+}
+
 struct FallbackCase {
   const char* name;
   const char* videoDriver;  // SDL_VIDEODRIVER, nullptr: not set
@@ -260,7 +357,7 @@ TEST_P(FallbackPresenterTest, ShowsWhereItCanAndGivesTheTerminalBack) {
   KeyBuffer keys;
   PseudoTerminal terminal;
   Pipe pipe;
-  FallbackPresenter presenter(keys, c.outputIsTerminal ? terminal.fd() : pipe.writeEnd());
+  FallbackPresenter presenter(keys, c.outputIsTerminal ? terminal.fd() : pipe.writeEnd(), kTrueColourXterm);
 
   EXPECT_EQ(presenter.show(*pixels, palette), c.expected != Showing::nothing);
   EXPECT_EQ(presenter.showing(), c.expected);
@@ -268,7 +365,8 @@ TEST_P(FallbackPresenterTest, ShowsWhereItCanAndGivesTheTerminalBack) {
   EXPECT_EQ(terminal.output().find("\x1b[?1049h") != std::string::npos, onTerminal);
   presenter.restore();
   EXPECT_EQ(presenter.showing(), Showing::nothing);
-  EXPECT_EQ(terminal.output(), onTerminal ? "\x1b[0m\x1b[?25h\x1b[?1049l" : "");
+  const TerminalCapabilities& xterm = trueColourXterm();
+  EXPECT_EQ(terminal.output(), onTerminal ? xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen : "");
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
 }
 

@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/local_clock.h"
 #include "adapters/posix/posix_run_control.h"
 #include "adapters/posix/signal_pipe.h"
+#include "machine/null_presenter.h"
 
 namespace {
 
@@ -66,8 +68,12 @@ void say(const std::string& text) {
 
 // The hooks as the lead's would act, visible in the output: the finish hook exits the child.
 PosixRunControl makeRunControl(RunState state) {
+  // Not in the graphics mode: the reports go to standard output.
+  static NullPresenter presenter;
+  static DescriptorOutput output(STDOUT_FILENO);
+  static Display display(presenter, state.outputIsConsole, output);
   return PosixRunControl(
-      state, [] { say("<key>"); },
+      state, display, [] { say("<key>"); },
       [](int exitStatus) {
         say("<finish " + std::to_string(exitStatus) + ">");
         _exit(exitStatus);
@@ -120,6 +126,45 @@ TEST(ErrorReport, PromptsForANewKeyWhenInputAndOutputAreTheConsole) {
   EXPECT_EQ(run.exitStatus, 1);
 }
 
+// The picture shown: the display in the graphics mode, its text readable back.
+struct ShownPicture {
+  ShownPicture() { display.enterGraphicsMode(); }
+  std::string textRow(int row) const {
+    std::string text;
+    for (int column = 1; column <= kTextColumns; ++column) {
+      if (const auto drawn = display.characterAt(row, column)) text += static_cast<char>(drawn->code);
+    }
+    return text;
+  }
+  NullPresenter presenter;
+  DescriptorOutput output{STDOUT_FILENO};
+  Display display{presenter, true, output};
+};
+
+TEST(ErrorReport, OverThePictureOnTheConsoleAndAgainOnceTheConsoleIsBack) {
+  const ChildRun run = runInChild([] {
+    static ShownPicture picture;
+    static PosixRunControl* runControl = nullptr;
+    PosixRunControl control(
+        RunState{true, true, true}, picture.display,
+        [] {
+          say("<key: " + picture.textRow(2) + "|" + picture.textRow(3) + "|" + picture.textRow(5) + ">");
+          runControl->endWith(143);  // a signal at the prompt
+        },
+        [](int exitStatus) {
+          say(picture.display.inGraphicsMode() ? "<picture still shown>"
+                                               : "<finish " + std::to_string(exitStatus) + ">");
+          _exit(exitStatus);
+        });
+    runControl = &control;
+    control.raiseRunError(RunError::kDivisionByZero, ErrorLocation{0x0012, 0xABCD});
+  });
+  EXPECT_EQ(run.output,
+            "<key: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
+            "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n<finish 1>");
+  EXPECT_EQ(run.exitStatus, 1) << "the error's status, whatever ended the run";
+}
+
 TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
   const ChildRun run = runInChild([] {
     startRun();
@@ -128,8 +173,11 @@ TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
     const int report = dup(STDOUT_FILENO);
     close(pipeFds[0]);
     dup2(pipeFds[1], STDOUT_FILENO);  // its reader is closed: writes give EPIPE, no SIGPIPE
+    static NullPresenter presenter;
+    static DescriptorOutput output(STDOUT_FILENO);
+    static Display display(presenter, false, output);
     PosixRunControl(
-        RunState{}, [] {},
+        RunState{}, display, [] {},
         [report](int exitStatus) {
           [[maybe_unused]] const ssize_t ignored = write(report, "finished", 8);
           _exit(exitStatus);

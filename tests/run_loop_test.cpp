@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -62,6 +65,27 @@ TEST_F(RunLoopTest, ResizedTerminalGoesOn) {
   raise(SIGWINCH);
   EXPECT_EQ(exitStatusOfPump(), std::nullopt);
   EXPECT_EQ(signals_.take(), 0) << "the pump took the signal";
+}
+
+TEST_F(RunLoopTest, GoingOnAfterAStopTakesTheTerminalsRawModeAgain) {
+  ASSERT_NE(terminalInput_, nullptr);
+  terminalInput_->suspend();  // as before a stop; the shell may also have set its own mode
+  termios mode{};
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &mode), 0);
+  ASSERT_NE(mode.c_lflag & ICANON, 0u);
+  raise(SIGCONT);
+  EXPECT_EQ(exitStatusOfPump(), std::nullopt);
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &mode), 0);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+}
+
+TEST_F(RunLoopTest, WaitingForAFramesTimeTakesWhatComesInMeanwhile) {
+  ASSERT_NE(terminalInput_, nullptr);
+  const PacingClock::Duration deadline = loop_.now() + std::chrono::milliseconds(30);
+  terminal_.type("k");
+  loop_.waitUntil(deadline);
+  EXPECT_GE(loop_.now(), deadline);
+  EXPECT_EQ(keys_.take(), (PcKeystroke{'k', 0x25}));
 }
 
 // These would hang if the wait missed what wakes it.

@@ -1,8 +1,14 @@
 #include "app/fallback_presenter.h"
 
+#include <unistd.h>
+
+#include <utility>
+
+#include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
 
-FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd) : window_(keys), terminal_(terminalFd) {}
+FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd, TerminalEnvironment terminalEnvironment)
+    : window_(keys), terminal_(terminalFd, std::move(terminalEnvironment)) {}
 
 Presenter* FallbackPresenter::active() {
   switch (showing_) {
@@ -26,6 +32,9 @@ bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
   } else if (terminal_.show(pixels, palette)) {
     showing_ = Showing::terminal;
   } else {
+    if (!terminal_.problem().empty()) {
+      writeAll(STDERR_FILENO, "orbitals: the picture cannot be shown on this terminal: " + terminal_.problem() + "\n");
+    }
     return false;
   }
   return true;

@@ -3,14 +3,17 @@
 #include "adapters/sdl/sdl_window_presenter.h"
 #include "adapters/terminal/terminal_presenter.h"
 
-// Shows the picture in a window when one can be opened, otherwise on the
-// terminal when standard output is one; show() fails when neither can.
+// Shows the picture in a window when one can be opened, otherwise on the terminal
+// (see ControllingTerminal); show() fails when neither can, and says on standard error
+// what keeps the terminal from showing it.
 class FallbackPresenter final : public Presenter {
  public:
   enum class Showing { nothing, window, terminal };
 
-  // The window puts its keystrokes into `keys`; the terminal picture goes to terminalFd.
-  explicit FallbackPresenter(KeyBuffer& keys, int terminalFd = 1);
+  // The window puts its keystrokes into `keys`; the terminal picture goes to terminalFd
+  // (-1: there is no terminal).
+  explicit FallbackPresenter(KeyBuffer& keys, int terminalFd = 1,
+                             TerminalEnvironment terminalEnvironment = environmentOfThisProcess());
 
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override;
@@ -24,6 +27,11 @@ class FallbackPresenter final : public Presenter {
   int windowEventDescriptor() const { return window_.eventDescriptor(); }
   // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
   void redrawTerminalWhole() { terminal_.redrawWhole(); }
+  // The program stops and goes on: see TerminalPresenter::suspend and resume.
+  void suspendTerminal() { terminal_.suspend(); }
+  void resumeTerminal() { terminal_.resume(); }
+  // The display's text, for the terminal to write as characters over its picture.
+  void showTextOf(DrawnCharacterAt characterAt) { terminal_.showTextOf(std::move(characterAt)); }
 
  private:
   Presenter* active();

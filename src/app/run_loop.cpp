@@ -26,16 +26,31 @@ void RunLoop::handleSignals() {
   while (const int signal = signals_.take()) {
     switch (signal) {
       case SIGWINCH:
-      case SIGCONT:
         presenter_.redrawTerminalWhole();
         break;
       case SIGTSTP:
-        raise(SIGSTOP);  // the stop that SIGTSTP's default action would make
+        giveBackTerminal();
+        raise(SIGSTOP);  // the stop that SIGTSTP's default action would make; SIGCONT follows
+        break;
+      case SIGCONT:
+        // Also after a stop the program did not see coming (SIGSTOP): the shell may have
+        // set the terminal's mode meanwhile.
+        takeTerminal();
         break;
       default:
         endRun_(128 + signal);
     }
   }
+}
+
+void RunLoop::giveBackTerminal() {
+  presenter_.suspendTerminal();
+  if (terminalInput_ != nullptr) terminalInput_->suspend();
+}
+
+void RunLoop::takeTerminal() {
+  if (terminalInput_ != nullptr) terminalInput_->resume();
+  presenter_.resumeTerminal();
 }
 
 void RunLoop::waitAndPump() {
@@ -49,7 +64,18 @@ void RunLoop::waitUntilReadable(int fd) {
   while (!sleep(fd)) pump();
 }
 
-bool RunLoop::sleep(int fd) {
+PacingClock::Duration RunLoop::now() { return Clock::now().time_since_epoch(); }
+
+void RunLoop::waitUntil(Duration deadline) {
+  const Clock::time_point until{std::chrono::duration_cast<Clock::duration>(deadline)};
+  pump();
+  while (Clock::now() < until) {
+    sleep(-1, until);
+    pump();
+  }
+}
+
+bool RunLoop::sleep(int fd, Clock::time_point until) {
   const FloatingPointTrapsOff trapsOff;
   pollfd watched[4];
   int count = 0;
@@ -62,7 +88,7 @@ bool RunLoop::sleep(int fd) {
   const int terminal = watch(terminalInput_ != nullptr && !terminalGone_ ? terminalInput_->descriptor() : -1);
   const int waited = watch(fd);
 
-  Clock::time_point wakeUp = nextUpdate_;
+  Clock::time_point wakeUp = std::min(nextUpdate_, until);
   if (terminalInput_ != nullptr) wakeUp = std::min(wakeUp, terminalInput_->deadline());
   int timeoutMs = -1;
   if (wakeUp != Clock::time_point::max()) {

@@ -7,6 +7,7 @@
 #include "adapters/terminal/terminal_input.h"
 #include "app/fallback_presenter.h"
 #include "machine/event_pump.h"
+#include "machine/pacing_clock.h"
 
 // The machine's side of the run, on the program's one thread: whenever the program polls
 // or waits for a key, this takes the terminal's bytes and the window's events, redraws the
@@ -15,9 +16,11 @@
 // for, and the time of the next drawing owed.
 //
 // The window closed ends the run with status 0, SIGINT, SIGTERM and SIGHUP with 128 + the
-// signal; SIGWINCH and SIGCONT have the terminal picture drawn whole, SIGTSTP stops the
-// process. Calls into the libraries are made with the floating-point traps off.
-class RunLoop final : public EventPump, public DescriptorWait {
+// signal; SIGWINCH has the terminal picture drawn whole. SIGTSTP gives the terminal back
+// (its normal screen, its own mode) and stops the process; SIGCONT takes it again and
+// draws the picture whole. Waiting for a frame's time (PacingClock) pumps like every other
+// wait. Calls into the libraries are made with the floating-point traps off.
+class RunLoop final : public EventPump, public DescriptorWait, public PacingClock {
  public:
   using Clock = Presenter::Clock;
 
@@ -29,12 +32,16 @@ class RunLoop final : public EventPump, public DescriptorWait {
   void pump() override;
   void waitAndPump() override;
   void waitUntilReadable(int fd) override;
+  Duration now() override;
+  void waitUntil(Duration deadline) override;
 
  private:
   void handleSignals();
-  // Sleeps until something to pump comes in or falls due, or `fd` (if not negative) turns
-  // readable; true in the last case.
-  bool sleep(int fd);
+  void giveBackTerminal();
+  void takeTerminal();
+  // Sleeps until something to pump comes in or falls due, `until` comes, or `fd` (if not
+  // negative) turns readable; true in the last case.
+  bool sleep(int fd, Clock::time_point until = Clock::time_point::max());
 
   FallbackPresenter& presenter_;
   TerminalInput* terminalInput_;

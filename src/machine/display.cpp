@@ -1,13 +1,12 @@
 #include "machine/display.h"
 
+#include <algorithm>
 #include <array>
 
 #include "machine/pc_font.h"
 
 namespace {
 
-constexpr int kTextColumns = 40;
-constexpr int kTextRows = 25;
 constexpr int kTextWindowBottomRow = 24;  // rows 1..24 scroll, row 25 does not
 constexpr int kCellSize = 8;
 constexpr int kDefaultTextColour = 15;
@@ -66,6 +65,7 @@ bool Display::enterGraphicsMode() {
   inGraphicsMode_ = true;
   textColour_ = kDefaultTextColour;
   frameBuffer_.clear();
+  drawnCharacters_.fill(std::nullopt);
   cursor_ = TextCursor{};
   for (int index = 0; index < kPaletteSize; ++index) palette_.set(index, kDefaultVgaPalette[index]);
   return true;
@@ -127,12 +127,40 @@ void Display::endLine() {
     return;
   }
   cursor_.cursorColumn = 1;
-  if (cursor_.cursorRow == kTextRows) cursor_.cursorRow = kTextWindowBottomRow;
-  if (cursor_.cursorRow == kTextWindowBottomRow) {
-    scrollTextWindow();
-  } else {
-    ++cursor_.cursorRow;
+  nextRow();
+}
+
+void Display::writeConsoleText(std::string_view text) {
+  for (char character : text) {
+    if (character == '\r') {
+      cursor_.cursorColumn = 1;
+    } else if (character == '\n') {
+      nextRow();
+    } else {
+      if (cursor_.cursorColumn > kTextColumns) {
+        cursor_.cursorColumn = 1;
+        nextRow();
+      }
+      drawCharacter(static_cast<unsigned char>(character));
+      ++cursor_.cursorColumn;
+    }
   }
+}
+
+std::optional<DrawnCharacter> Display::characterAt(int row, int column) const {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return std::nullopt;
+  const std::optional<DrawnCharacter>& drawn = drawnCharacters_[cellIndex(row, column)];
+  if (!drawn) return std::nullopt;
+  const int left = (column - 1) * kCellSize;
+  const int top = (row - 1) * kCellSize;
+  for (int y = 0; y < kCellSize; ++y) {
+    const std::uint8_t bits = kPcFont8x8[drawn->code][y];
+    for (int x = 0; x < kCellSize; ++x) {
+      const std::uint8_t expected = (bits & (0x80 >> x)) != 0 ? drawn->colour : kFillIndex;
+      if (frameBuffer_.load((top + y) * kScreenWidth + left + x) != expected) return std::nullopt;
+    }
+  }
+  return drawn;
 }
 
 void Display::restoreAtExit() {
@@ -154,6 +182,18 @@ void Display::drawCharacter(unsigned char code) {
       frameBuffer_.store((top + row) * kScreenWidth + left + column, set ? colour : kFillIndex);
     }
   }
+  drawnCharacters_[cellIndex(cursor_.cursorRow, cursor_.cursorColumn)] = DrawnCharacter{code, colour};
+}
+
+// Down one row; on the text window's bottom row the window scrolls instead. From row
+// 25, below the window, the cursor goes to its bottom row first.
+void Display::nextRow() {
+  if (cursor_.cursorRow == kTextRows) cursor_.cursorRow = kTextWindowBottomRow;
+  if (cursor_.cursorRow == kTextWindowBottomRow) {
+    scrollTextWindow();
+  } else {
+    ++cursor_.cursorRow;
+  }
 }
 
 // Moves text rows 2..24 up by one row and clears row 24; row 25 stays.
@@ -163,4 +203,8 @@ void Display::scrollTextWindow() {
   for (int offset = 0; offset < lastRowStart; ++offset)
     frameBuffer_.store(offset, frameBuffer_.load(offset + kCellSize * kScreenWidth));
   for (int offset = lastRowStart; offset < windowEnd; ++offset) frameBuffer_.store(offset, kFillIndex);
+  const auto firstCell = drawnCharacters_.begin();
+  std::copy(firstCell + kTextColumns, firstCell + cellIndex(kTextWindowBottomRow + 1, 1), firstCell);
+  std::fill(firstCell + cellIndex(kTextWindowBottomRow, 1), firstCell + cellIndex(kTextWindowBottomRow + 1, 1),
+            std::nullopt);
 }

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "machine/byte_output.h"
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
 #include "machine/presenter.h"
+
+// The text grid over the graphics screen: 40 x 25 cells of 8 x 8 pixels.
+inline constexpr int kTextColumns = 40;
+inline constexpr int kTextRows = 25;
+
+// A character the display drew into a text cell, and the colour of its glyph pixels.
+struct DrawnCharacter {
+  unsigned char code = 0;
+  std::uint8_t colour = 0;
+  friend bool operator==(const DrawnCharacter&, const DrawnCharacter&) = default;
+};
 
 struct TextCursor {
   int cursorRow = 1;     // 1..25
@@ -30,6 +43,17 @@ class Display {
   void endLine();
   void restoreAtExit();
 
+  // Text as the console itself shows it on the graphics screen (DOS's console output
+  // through the video BIOS), whatever standard output is: at the cursor in the text
+  // colour, a carriage return back to column 1, a line feed down one row (scrolling the
+  // text window at its bottom), wrapping after column 40.
+  void writeConsoleText(std::string_view text);
+
+  // The character drawn last into the cell at text row, column (1-based), as long as the
+  // cell's 64 pixels still show exactly its glyph: nothing for a cell that holds no text
+  // or whose pixels were drawn over since. Lets a screen show the text as characters.
+  std::optional<DrawnCharacter> characterAt(int row, int column) const;
+
   FrameBuffer& frameBuffer() { return frameBuffer_; }
   const FrameBuffer& frameBuffer() const { return frameBuffer_; }
   const Palette& palette() const { return palette_; }
@@ -39,7 +63,9 @@ class Display {
 
  private:
   void drawCharacter(unsigned char code);
+  void nextRow();
   void scrollTextWindow();
+  static int cellIndex(int row, int column) { return (row - 1) * kTextColumns + column - 1; }
 
   Presenter& presenter_;
   bool outputIsConsole_;
@@ -55,6 +81,9 @@ class Display {
   std::uint8_t writeIndex_ = 0;
   int componentPhase_ = 0;
   PaletteEntry pendingEntry_;
+
+  // What drawCharacter drew in each cell, row by row.
+  std::array<std::optional<DrawnCharacter>, kTextColumns * kTextRows> drawnCharacters_{};
 
   // Standard output that is not the console: characters since the last line end.
   int charactersOnOutputLine_ = 0;

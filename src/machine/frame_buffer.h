@@ -1,11 +1,17 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kFrameBufferSize = kScreenWidth * kScreenHeight;
+
+// A picture outside the display, in FrameBuffer's layout as plain bytes: what
+// the headless tools render into.
+using FramePixels = std::array<std::uint8_t, kFrameBufferSize>;
 
 // The screen's 64000 palette indices, pixel (x, y) at offset y * 320 + x, kept
 // four to a word: pixel 4i + k in bits 8k to 8k + 7 of word i. A presenter
@@ -26,6 +32,13 @@ struct FrameBuffer {
   void storeFour(int offset, std::uint32_t indices) { words[offset / 4].store(indices, std::memory_order_relaxed); }
   std::uint8_t load(int offset) const {
     return static_cast<std::uint8_t>(words[offset / 4].load(std::memory_order_relaxed) >> (8 * (offset % 4)));
+  }
+  // The picture, a word at a time.
+  void copyTo(FramePixels& pixels) const {
+    for (int i = 0; i < kFrameBufferSize / 4; ++i) {
+      const std::uint32_t four = words[i].load(std::memory_order_relaxed);
+      std::memcpy(&pixels[4 * i], &four, sizeof four);
+    }
   }
   void clear() {
     for (auto& word : words) word.store(0, std::memory_order_relaxed);

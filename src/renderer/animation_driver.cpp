@@ -7,6 +7,15 @@
 AnimationDriver::AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl)
     : display_(display), keyboard_(keyboard), clock_(clock), runControl_(runControl) {}
 
+AnimationDriver::AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl,
+                                 PacingClock& pacingClock, WatchMode watch)
+    : display_(display),
+      keyboard_(keyboard),
+      clock_(clock),
+      runControl_(runControl),
+      pacingClock_(watch.framesPerSecond > 0 ? &pacingClock : nullptr),
+      watch_(watch) {}
+
 void AnimationDriver::loadColourRamp() {
   display_.setPaletteWriteIndex(0);
   for (const PaletteEntry& entry : buildColourRamp()) {
@@ -16,18 +25,44 @@ void AnimationDriver::loadColourRamp() {
   }
 }
 
+void AnimationDriver::startPace() {
+  if (pacingClock_ == nullptr) return;
+  framePeriod_ = PacingClock::Duration(std::chrono::seconds(1)) / watch_.framesPerSecond;
+  nextFrameDue_ = pacingClock_->now();
+}
+
+// Each frame is due one period after the one before. A frame that comes late (a slow
+// frame, the program stopped for a while) is not made up for by hurrying the next ones:
+// the pace starts again from it.
+void AnimationDriver::keepPace() {
+  if (pacingClock_ == nullptr) return;
+  nextFrameDue_ += framePeriod_;
+  const PacingClock::Duration now = pacingClock_->now();
+  if (now >= nextFrameDue_) {
+    nextFrameDue_ = now;
+  } else {
+    pacingClock_->waitUntil(nextFrameDue_);
+  }
+}
+
 void AnimationDriver::run() {
   if (!display_.enterGraphicsMode()) failPlatformOperation(runControl_);
   loadColourRamp();
   scene_ = buildScene();
   startTime_ = clock_.secondsSinceMidnight();
+  startPace();
 
-  for (frame_ = 0; frame_ < kFrameCount; ++frame_) {
+  for (frame_ = 0;;) {
     setFrame(scene_, frame_);
     renderFrame(scene_, grid_, display_.frameBuffer());
+    keepPace();
     if (!keyboard_.pollKey().empty()) break;
+    if (++frame_ < kFrameCount) continue;
+    if (!watch_.loop) break;
+    frame_ = 0;
+    ++completedLoops_;
   }
 
-  reportFrameRate(display_, keyboard_, clock_, runControl_, frame_, startTime_);
+  reportFrameRate(display_, keyboard_, clock_, runControl_, framesCounted(), startTime_);
   runControl_.endRun();
 }

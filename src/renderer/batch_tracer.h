@@ -3,12 +3,13 @@
 #include <cstdint>
 
 #include "renderer/scene.h"
+#include "renderer/tracer_constants.h"
 
 // What a primary ray needs before its first bounce that no frame changes, as
-// the batch tracer computes it: its direction D, and the root of its test
-// against the ground sphere (slot 2, which never moves) where that root makes
-// the sphere a candidate of the first bounce (the line meets the sphere and
-// the root is ahead of the origin), else kNothingHitDistance.
+// traceSample computes it: its direction D, and the root of its test against
+// the ground sphere (slot 2, which never moves) where that root makes the
+// sphere a candidate of the first bounce (the line meets the sphere, the root
+// is ahead of the origin and below kNothingHit), else kNothingHit.
 struct PrimaryRaySetUp {
   float dx = 0;
   float dy = 0;
@@ -16,8 +17,19 @@ struct PrimaryRaySetUp {
   float groundRoot = 0;
 };
 
-inline constexpr float kNothingHitDistance = 327680.0f;
+// Where the set-ups of a batch of rays go, one array per quantity.
+struct PrimaryRaySetUps {
+  float* dx;
+  float* dy;
+  float* dz;
+  float* groundRoot;
+};
 
+// The set-ups of `count` primary rays through (px[k], py[k]), into entry k of
+// each array of `setUps`, on the widest lanes this machine has (they all give
+// the same values).
+void setUpPrimaryRays(const Scene& scene, int count, const float* px, const float* py, const PrimaryRaySetUps& setUps);
+// The set-up of one ray.
 PrimaryRaySetUp primaryRaySetUp(const Scene& scene, float px, float py);
 
 // A batch of primary rays: the screen-plane positions and their set-ups.
@@ -47,7 +59,15 @@ void traceSampleBatchAvx2(const Scene& scene, int count, const PrimaryRays& rays
 void traceSampleBatchAvx512(const Scene& scene, int count, const PrimaryRays& rays, std::int16_t* colour,
                             std::int16_t* signature);
 
-bool cpuHasAvx2();
-bool cpuHasAvx512();  // the F and DQ parts
+// setUpPrimaryRays on each instruction set, under the same conditions.
+void setUpPrimaryRaysSse2(const Scene& scene, int count, const float* px, const float* py,
+                          const PrimaryRaySetUps& setUps);
+void setUpPrimaryRaysAvx2(const Scene& scene, int count, const float* px, const float* py,
+                          const PrimaryRaySetUps& setUps);
+void setUpPrimaryRaysAvx512(const Scene& scene, int count, const float* px, const float* py,
+                            const PrimaryRaySetUps& setUps);
+
+bool cpuHasAvx2();    // with FMA
+bool cpuHasAvx512();  // the F and DQ parts, with FMA
 // The fastest of the above that this machine runs.
 SampleBatchTracer fastestSampleBatchTracer();

@@ -6,3 +6,8 @@ void traceSampleBatchAvx512(const Scene& scene, int count, const PrimaryRays& ra
                             std::int16_t* signature) {
   traceBatch(scene, count, rays, colour, signature);
 }
+
+void setUpPrimaryRaysAvx512(const Scene& scene, int count, const float* px, const float* py,
+                            const PrimaryRaySetUps& setUps) {
+  setUpBatch(scene, count, px, py, setUps);
+}

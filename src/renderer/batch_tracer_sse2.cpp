@@ -5,3 +5,8 @@ void traceSampleBatchSse2(const Scene& scene, int count, const PrimaryRays& rays
                           std::int16_t* signature) {
   traceBatch(scene, count, rays, colour, signature);
 }
+
+void setUpPrimaryRaysSse2(const Scene& scene, int count, const float* px, const float* py,
+                          const PrimaryRaySetUps& setUps) {
+  setUpBatch(scene, count, px, py, setUps);
+}

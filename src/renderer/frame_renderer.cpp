@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "renderer/sample_tracer.h"
@@ -26,18 +28,25 @@ void coarsePass(const Scene& scene, CoarseGrid& grid) {
 // The 16 palette indices of a block in j, m order.
 typedef std::uint8_t BlockBytes __attribute__((vector_size(16)));
 
+void storeFour(FrameBuffer& frameBuffer, int offset, std::uint32_t indices) { frameBuffer.storeFour(offset, indices); }
+void storeFour(FramePixels& pixels, int offset, std::uint32_t indices) {
+  std::memcpy(&pixels[offset], &indices, sizeof indices);
+}
+
 // The block's four rows, a word each: the machine is little-endian, so pixel
 // m of a row is the word's byte m, as the frame buffer keeps it.
-void storeBlockRows(const BlockBytes& pixels, int blockOffset, FrameBuffer& frameBuffer) {
+template <typename Picture>
+void storeBlockRows(const BlockBytes& pixels, int blockOffset, Picture& picture) {
   static_assert(std::endian::native == std::endian::little);
   for (int j = 0; j < 4; ++j) {
     std::uint32_t row;
     std::memcpy(&row, reinterpret_cast<const unsigned char*>(&pixels) + 4 * j, sizeof row);
-    frameBuffer.storeFour(blockOffset + j * kScreenWidth, row);
+    storeFour(picture, blockOffset + j * kScreenWidth, row);
   }
 }
 
-void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+template <typename Picture>
+void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, Picture& frameBuffer) {
   const std::int16_t c00 = grid.colour[cell];
   const std::int16_t c01 = grid.colour[cell + 1];
   const std::int16_t c10 = grid.colour[cell + kGridColumns];
@@ -45,7 +54,8 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, FrameBu
   BlockBytes pixels;
   for (int j = 0; j < 4; ++j) {
     for (int m = 0; m < 4; ++m) {
-      auto value = static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
+      auto value =
+          static_cast<std::int16_t>(((c10 * (4 - m) + c11 * m) * j + (c00 * (4 - m) + c01 * m) * (4 - j)) / 16);
       pixels[4 * j + m] = static_cast<std::uint8_t>(value);
     }
   }
@@ -63,7 +73,8 @@ constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2,
 constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
 constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
 
-void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, FrameBuffer& frameBuffer) {
+template <typename Picture>
+void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, Picture& frameBuffer) {
   const BlockPixels sum = grid.colour[cell] * kWeight00 + grid.colour[cell + 1] * kWeight01 +
                           grid.colour[cell + kGridColumns] * kWeight10 +
                           grid.colour[cell + kGridColumns + 1] * kWeight11;
@@ -71,16 +82,18 @@ void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset
 }
 
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
+template <typename Picture>
 void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* traced, int blockOffset,
-                      FrameBuffer& frameBuffer) {
+                      Picture& frameBuffer) {
   BlockPixels indices;
   indices[0] = grid.colour[cell];
   std::memcpy(reinterpret_cast<std::int16_t*>(&indices) + 1, traced, kRetracedPerBlock * sizeof *traced);
   storeBlockRows(__builtin_convertvector(indices, BlockBytes), blockOffset, frameBuffer);
 }
 
+template <typename Picture>
 void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column, int cell, int blockOffset,
-                FrameBuffer& frameBuffer) {
+                Picture& frameBuffer) {
   BlockBytes pixels;
   for (int j = 0; j < 4; ++j) {
     for (int m = 0; m < 4; ++m) {
@@ -95,19 +108,6 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
     }
   }
   storeBlockRows(pixels, blockOffset, frameBuffer);
-}
-
-// Stores the primary ray through `position` with its set-up at `index` of
-// `rays`, whose members hold one quantity each.
-template <typename Rays>
-void setPrimaryRay(Rays& rays, int index, const Scene& scene, ScreenPosition position) {
-  const PrimaryRaySetUp setUp = primaryRaySetUp(scene, position.px, position.py);
-  rays.px[index] = position.px;
-  rays.py[index] = position.py;
-  rays.dx[index] = setUp.dx;
-  rays.dy[index] = setUp.dy;
-  rays.dz[index] = setUp.dz;
-  rays.groundRoot[index] = setUp.groundRoot;
 }
 
 // Primary rays with their set-ups, one array per quantity.
@@ -148,23 +148,50 @@ struct PrimaryRayTable {
 
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
-// This thread's table, rebuilt when a scene with another camera or ground sphere comes.
-const PrimaryRayTable& primaryRayTable(const Scene& scene) {
-  thread_local PrimaryRayTable table;
-  if (table.servesScene(scene)) return table;
-  table.eyeDistance = scene.eyeDistance;
-  table.ground = scene.objects[2];
-  table.coarse.resize(kCoarseSampleCount);
-  for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
-    for (int column = 0; column < kGridColumns; ++column)
-      setPrimaryRay(table.coarse, row * kGridColumns + column - kFirstCoarseCell, scene, gridPointPosition(column, row));
-  table.blocks.resize(kBlockCount);
-  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      for (int k = 1; k < kBlockPixels; ++k)
-        setPrimaryRay(table.blocks[blockIndex(row, column)], k - 1, scene,
-                      pixelPosition(4 * column + k % 4, 4 * row + k / 4));
+std::shared_ptr<const PrimaryRayTable> buildPrimaryRayTable(const Scene& scene) {
+  auto table = std::make_shared<PrimaryRayTable>();
+  table->eyeDistance = scene.eyeDistance;
+  table->ground = scene.objects[2];
+  PrimaryRayArrays& coarse = table->coarse;
+  coarse.resize(kCoarseSampleCount);
+  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
+    for (int column = 0; column < kGridColumns; ++column) {
+      const ScreenPosition position = gridPointPosition(column, row);
+      const int index = row * kGridColumns + column - kFirstCoarseCell;
+      coarse.px[index] = position.px;
+      coarse.py[index] = position.py;
+    }
+  }
+  setUpPrimaryRays(scene, kCoarseSampleCount, coarse.px.data(), coarse.py.data(),
+                   {coarse.dx.data(), coarse.dy.data(), coarse.dz.data(), coarse.groundRoot.data()});
+  table->blocks.resize(kBlockCount);
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
+      BlockRays& block = table->blocks[blockIndex(row, column)];
+      for (int k = 1; k < kBlockPixels; ++k) {
+        const ScreenPosition position = pixelPosition(4 * column + k % 4, 4 * row + k / 4);
+        block.px[k - 1] = position.px;
+        block.py[k - 1] = position.py;
+      }
+      setUpPrimaryRays(scene, kRetracedPerBlock, block.px, block.py,
+                       {block.dx, block.dy, block.dz, block.groundRoot});
+    }
+  }
   return table;
+}
+
+// The table for the scene's camera and ground sphere, built once and shared by
+// every thread that renders frames; each thread keeps the one it last used and
+// asks for another only when a scene with another camera or ground comes.
+const PrimaryRayTable& primaryRayTable(const Scene& scene) {
+  thread_local std::shared_ptr<const PrimaryRayTable> used;
+  if (used && used->servesScene(scene)) return *used;
+  static std::mutex sharing;
+  static std::shared_ptr<const PrimaryRayTable> shared;
+  std::lock_guard lock(sharing);
+  if (!shared || !shared->servesScene(scene)) shared = buildPrimaryRayTable(scene);
+  used = shared;
+  return *used;
 }
 
 // The re-traced pixels of a frame, copied from the table.
@@ -199,25 +226,34 @@ bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
 int countUniformBlocks(const CoarseGrid& grid) {
   int uniform = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) uniform += isUniformBlock(grid, row, column);
+    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
+      uniform += isUniformBlock(grid, row, column);
   return uniform;
 }
 
-void renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+namespace {
+
+template <typename Picture>
+int renderStraightforward(const Scene& scene, CoarseGrid& grid, Picture& frameBuffer) {
   coarsePass(scene, grid);
+  int uniformBlocks = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
-      if (isUniformBlock(grid, row, column))
+      if (isUniformBlock(grid, row, column)) {
         interpolateBlock(grid, cell, blockOffset, frameBuffer);
-      else
+        ++uniformBlocks;
+      } else {
         traceBlock(scene, grid, row, column, cell, blockOffset, frameBuffer);
+      }
     }
   }
+  return uniformBlocks;
 }
 
-void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+template <typename Picture>
+int renderFast(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, Picture& frameBuffer) {
   const PrimaryRayTable& table = primaryRayTable(scene);
   traceSamples(scene, kCoarseSampleCount, table.coarse.rays(), &grid.colour[kFirstCoarseCell],
                &grid.signature[kFirstCoarseCell]);
@@ -228,13 +264,16 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
   thread_local std::int16_t traced[kBlockCount * kRetracedPerBlock];
   bool uniform[kBlockCount];
   batch.count = 0;
+  int uniformBlocks = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     // The row's uniformity, all columns at once: the loop vectorises.
     const std::int16_t* top = &grid.signature[row * kGridColumns + kFirstBlockColumn];
     const std::int16_t* bottom = top + kGridColumns;
     bool* rowUniform = &uniform[blockIndex(row, kFirstBlockColumn)];
-    for (int b = 0; b < kBlockColumns; ++b)
+    for (int b = 0; b < kBlockColumns; ++b) {
       rowUniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
+      uniformBlocks += rowUniform[b];
+    }
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
       if (!rowUniform[column - kFirstBlockColumn]) batch.addBlock(table.blocks[blockIndex(row, column)]);
   }
@@ -253,6 +292,25 @@ void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseG
       }
     }
   }
+  return uniformBlocks;
+}
+
+}  // namespace
+
+int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  return renderStraightforward(scene, grid, frameBuffer);
+}
+
+int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  return renderStraightforward(scene, grid, pixels);
+}
+
+int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  return renderFast(traceSamples, scene, grid, frameBuffer);
+}
+
+int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  return renderFast(traceSamples, scene, grid, pixels);
 }
 
 void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {

@@ -31,11 +31,14 @@ struct CoarseGrid {
 // non-uniform blocks) by the fastest batch tracer; the pixels are stored in the
 // same order and with the same values as renderFrameStraightforward's.
 void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
-// renderFrame with a chosen batch tracer.
-void renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+// renderFrame with a chosen batch tracer, into the display's frame buffer or a
+// picture of plain bytes; returns the number of uniform blocks.
+int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
 // The same frame, one traceSample call per sample in the order the samples are
 // met: the reference the fast renderer is checked and measured against.
-void renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
 
 // Whether the block at (row, column) was interpolated by the last renderFrame.
 bool isUniformBlock(const CoarseGrid& grid, int row, int column);

@@ -5,14 +5,12 @@
 // With --threads N it also renders whole frames on N threads at once, each with
 // its own scene, grid and frame buffer. Every frame of every run is hashed and
 // must equal the straightforward renderer's; otherwise the tool fails.
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -22,6 +20,7 @@
 #include "renderer/batch_tracer.h"
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
+#include "tools/lib/median.h"
 
 namespace {
 
@@ -87,12 +86,6 @@ struct RendererResult {
   long tracerCalls = 0;         // over the 200 frames
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // One run: the 200 frames in sequence into one buffer, as the demo draws
 // them; the hashing and counting happen outside the timed renderFrame calls.
 void renderSequentially(FrameRendererFunction render, Workspace& workspace, RendererResult& result) {
@@ -117,7 +110,7 @@ struct ParallelRun {
   }
   int threads;
   std::vector<std::unique_ptr<Workspace>> workspaces;
-  std::vector<std::uint8_t> frames = std::vector<std::uint8_t>(static_cast<std::size_t>(kFrameCount) * kFrameBufferSize);
+  std::vector<FramePixels> frames = std::vector<FramePixels>(kFrameCount);
 };
 
 // One run: the 200 frames shared out among the threads, whole frames each.
@@ -133,16 +126,18 @@ void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, Rende
       for (int frame = nextFrame++; frame < kFrameCount; frame = nextFrame++) {
         setFrame(workspace.scene, static_cast<std::int16_t>(frame));
         render(workspace.scene, workspace.grid, workspace.frameBuffer);
-        std::uint8_t* copy = &parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize];
-        for (int i = 0; i < kFrameBufferSize; ++i) copy[i] = workspace.frameBuffer.load(i);
+        workspace.frameBuffer.copyTo(parallel.frames[frame]);
       }
     });
   }
   for (auto& thread : pool) thread.join();
   result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   result.hashes.clear();
-  for (int frame = 0; frame < kFrameCount; ++frame)
-    result.hashes.push_back(fnv1a64(std::span(&parallel.frames[static_cast<std::size_t>(frame) * kFrameBufferSize], kFrameBufferSize)));
+  for (const FramePixels& frame : parallel.frames) result.hashes.push_back(fnv1a64(frame));
+}
+
+void renderOneCallPerSample(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  renderFrameStraightforward(scene, grid, frameBuffer);
 }
 
 void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
@@ -203,7 +198,7 @@ int main(int argc, char** argv) {
   const NamedRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
                                          {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
                                          {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
-  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderFrameStraightforward}};
+  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderOneCallPerSample}};
   for (const NamedRenderer& fast : fastRenderers)
     if (fast.available) renderers.push_back(fast);
 

@@ -89,6 +89,12 @@ use_picture() {
   case $1 in
     dummy) picture=(env SDL_VIDEODRIVER=dummy) ;;
     terminal) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER) ;;
+    # A terminal that says it shows 24-bit colour, as most of today's do.
+    truecolour) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER COLORTERM=truecolor) ;;
+    # A terminal in a UTF-8 locale: the picture in block symbols, not blanks alone.
+    utf8) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8) ;;
+    # A terminal whose description says it cannot place its cursor.
+    dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
     window)
       [ -n "$xvfb_pid" ] || start_x_server
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
@@ -136,6 +142,12 @@ expect_output() {
       expect_matching "$work/out" "$report"
       ;;
     'rate below 200') expect_matching "$work/out" $' 1?[0-9]?[0-9] \r\n' ;;
+    'rate from '*)  # a rate line whose number lies in the range: rate from LOW to HIGH
+      local range=${1#rate from }
+      expect_matching "$work/out" $' [0-9]+(\.[0-9]+)? \r\n'
+      awk -v low="${range% to *}" -v high="${range#* to }" '{ exit !($1 >= low && $1 <= high) }' "$work/out" ||
+        fail "the rate $(tr -d '\r\n' < "$work/out") is not from $range"
+      ;;
     *) table_error "unknown expected output $1" ;;
   esac
 }
@@ -180,8 +192,10 @@ with_output() {
   esac
 }
 
+# Without a controlling terminal of its own (setsid), as where a test runner has none: the
+# program must not find the terminal that the tests were started from.
 run_to_end() {
-  with_input with_output timeout -k 2 20 "${clock[@]}" "${picture[@]}" "${program[@]}" 2> "$work/stderr"
+  with_input with_output setsid -w timeout -k 2 20 "${clock[@]}" "${picture[@]}" "${program[@]}" 2> "$work/stderr"
   status=$?
   [ "$status" = 124 ] && fail "the run did not end"
   expect_status "the run" "$want_status" "$status"
@@ -204,7 +218,7 @@ start_with_fifo() {
       closed) exec 1>&- ;;
       *) table_error "output $output with fifo input" ;;
     esac
-    exec "${clock[@]}" "${picture[@]}" "${program[@]}"
+    exec setsid "${clock[@]}" "${picture[@]}" "${program[@]}"
   ) &
   child=$!
   # Under faketime, which forks, the program notes its own pid.
@@ -307,8 +321,12 @@ window_settled() {
 
 step_picture_shown() { wait_until 10 picture_shown || fail "the picture was not shown"; }
 step_rate_drawn() { wait_until 10 rate_drawn || fail "no rate at the top of the picture"; }
-step_prompt_shown() { wait_until 15 pane_has '^Hit any key to return to system' || fail "no prompt on the terminal"; }
+step_prompt_shown() { wait_until 15 pane_has 'Hit any key to return to system' || fail "no prompt on the terminal"; }
 step_shows() { pane_has "$1" || fail "the terminal does not show /$1/"; }  # REGEX
+# Only characters of the C locale's character set, ASCII: nothing a terminal in that locale
+# would show as garbage.
+step_plain_characters() { ! T capture-pane -p | LC_ALL=C grep -q '[^[:print:][:space:]]' || fail "characters beyond ASCII"; }
+step_appears() { wait_until 10 pane_has "$1" || fail "the terminal never showed /$1/"; }  # REGEX
 step_input_taken() { wait_until 10 input_taken || fail "the terminal's input was not taken"; }
 step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was written to standard output"; }
 step_waiting() { alive || fail "the program did not wait for a key"; }
@@ -329,6 +347,38 @@ step_stdout_nowhere() {
   [ -z "$output" ] || [ "$output" = /dev/null ] || fail "standard output became $output"
 }
 step_unread() { expect_bytes "the input left unread" "$work/unread" "$(bytes_of "$1")"; }  # BYTES
+# The picture is drawn in 24-bit colour.
+step_truecolour() { T capture-pane -p -e | grep -q $'\e\\[[0-9;]*48;2;' || fail "no 24-bit colour in the picture"; }
+# The program has stopped (SIGTSTP) and given the terminal back: its mode, normal screen
+# and cursor as before the run.
+step_stopped() {
+  wait_until 10 stopped || fail "the program did not stop"
+  [ "$(stty -F "$(pane_flag pane_tty)" -g)" = "$(cat "$work/stty.before")" ] || fail "the terminal's mode was not given back"
+  [ "$(pane_flag alternate_on)" = 0 ] || fail "the alternate screen is still on while stopped"
+  [ "$(pane_flag cursor_flag)" = 1 ] || fail "the cursor is still hidden while stopped"
+}
+stopped() { [[ $(ps -o stat= -p "$pid") == T* ]]; }
+step_resize() { T resize-window -x "${1%x*}" -y "${1#*x}"; }  # WxH
+# The picture's left edge is in the pane's column COLUMN (from 0): on its middle row, the
+# first symbol is there or up to three columns on, where its black border ends.
+step_picture_at() { wait_until 10 picture_at "$1" || fail "the picture does not start in column $1"; }
+picture_at() {
+  local row
+  row=$(T capture-pane -p -S "$(($(pane_flag pane_height) / 2))" -E "$(($(pane_flag pane_height) / 2))")
+  row=${row%%[![:space:]]*}
+  ((${#row} >= $1 && ${#row} <= $1 + 3))
+}
+step_stderr() { grep -qE "$1" "$work/stderr" || fail "standard error does not hold /$1/: $(cat "$work/stderr")"; }  # REGEX
+# The window shows text near white in its top rows, above the picture: the error report.
+step_window_text() {
+  local shot="$work/window.png" height
+  import -window "$window" "$shot" 2> /dev/null || { fail "no screenshot of the window"; return; }
+  height=$(identify -format %h "$shot")
+  # Text rows 2 and 3 of 25, over the black border: only text is bright there.
+  convert "$shot" -crop "x$((height * 8 / 100))+0+$((height * 4 / 100))" -colorspace gray -threshold 90% \
+    -format '%[fx:mean]' info: > "$work/bright"
+  awk '{ exit !($1 > 0.01) }' "$work/bright" || fail "no text in the window's top rows"
+}
 step_window_shown() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "$close_window" "$window" || fail "could not ask the window to close"; }

@@ -12,11 +12,11 @@ void PageRunControl::endRun() { finish(""); }
 
 void PageRunControl::raiseRunError(RunError code, ErrorLocation location) {
   const std::string report = errorReport(code, location);
-  writeToConsole(report);
-  writeToConsole("\r\n");
-  writeToConsole(std::string(kErrorReportPrompt));
+  display_.writeConsoleText(report);
+  display_.writeConsoleText("\r\n");
+  display_.writeConsoleText(kErrorReportPrompt);
   keyboard_.waitForNewKeystroke();
-  writeToConsole("\r\n");
+  display_.writeConsoleText("\r\n");
   // The page's text gives the report without its line ends.
   finish(report.substr(2, report.size() - 4));
 }
@@ -27,21 +27,6 @@ void PageRunControl::raiseRunError(RunError code, ErrorLocation location) {
 ErrorLocation PageRunControl::locationOf(const void*) const {
   const auto offset = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   return {static_cast<std::uint16_t>(offset >> 16), static_cast<std::uint16_t>(offset & 0xFFFF)};
-}
-
-void PageRunControl::writeToConsole(const std::string& text) {
-  std::string line;
-  for (const char character : text) {
-    if (character == '\r') continue;
-    if (character == '\n') {
-      display_.writeText(line);
-      line.clear();
-      display_.endLine();
-    } else {
-      line += character;
-    }
-  }
-  display_.writeText(line);
 }
 
 void PageRunControl::finish(const std::string& report) {

@@ -22,8 +22,6 @@ class PageRunControl final : public RunControl {
 
  private:
   [[noreturn]] void finish(const std::string& report);
-  // Writes text through the display as the console shows it: CR LF ends the line.
-  void writeToConsole(const std::string& text);
 
   Display& display_;
   ConsoleKeyboard& keyboard_;

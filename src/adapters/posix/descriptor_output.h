@@ -4,8 +4,8 @@
 
 #include "machine/byte_output.h"
 
-// Writes all the bytes to the descriptor, again after an interrupted or partial write;
-// false when a write fails or takes nothing.
+// Writes all the bytes to the descriptor, again after an interrupted or partial write, and
+// waiting while a non-blocking descriptor is full; false when a write fails or takes nothing.
 bool writeAll(int fd, std::string_view bytes);
 
 // The program's text output on a file descriptor; write errors end only the text at hand.

@@ -33,9 +33,12 @@ RunState startRun() {
   return state;
 }
 
-PosixRunControl::PosixRunControl(RunState state, std::function<void()> waitForNewKey,
+PosixRunControl::PosixRunControl(RunState state, Display& display, std::function<void()> waitForNewKey,
                                  std::function<void(int)> finishRun)
-    : state_(state), waitForNewKey_(std::move(waitForNewKey)), finishRun_(std::move(finishRun)) {}
+    : state_(state),
+      display_(display),
+      waitForNewKey_(std::move(waitForNewKey)),
+      finishRun_(std::move(finishRun)) {}
 
 void PosixRunControl::endRun() {
   resetFloatingPointUnit();
@@ -44,20 +47,40 @@ void PosixRunControl::endRun() {
 
 void PosixRunControl::raiseRunError(RunError code, ErrorLocation location) {
   resetFloatingPointUnit();
-  writeToStandardOutput(errorReport(code, location));
+  errorRaised_ = true;
+  const std::string report = errorReport(code, location);
+  const bool overThePicture = state_.outputIsConsole && display_.inGraphicsMode();
+  auto writeToConsole = [&](std::string_view text) {
+    if (overThePicture) {
+      display_.writeConsoleText(text);
+    } else {
+      writeToStandardOutput(text);
+    }
+  };
+  writeToConsole(report);
+  if (overThePicture) reportToRepeat_ = report;
   if (state_.inputIsConsole && state_.outputIsConsole) {
-    writeToStandardOutput(kLineEnd);
-    writeToStandardOutput(kErrorReportPrompt);
+    writeToConsole(kLineEnd);
+    writeToConsole(kErrorReportPrompt);
     std::this_thread::sleep_for(kPauseBeforeKeyWait);
     waitForNewKey_();
-    writeToStandardOutput(kLineEnd);
+    writeToConsole(kLineEnd);
   }
   finish(kRunErrorExitStatus);
 }
 
 ErrorLocation PosixRunControl::locationOf(const void* codeAddress) const { return locationOfAddress(codeAddress); }
 
+void PosixRunControl::endWith(int exitStatus) {
+  resetFloatingPointUnit();
+  finish(exitStatus);
+}
+
 void PosixRunControl::finish(int exitStatus) {
-  finishRun_(exitStatus);
+  if (!reportToRepeat_.empty()) {
+    display_.restoreAtExit();
+    writeToStandardOutput(reportToRepeat_);
+  }
+  finishRun_(errorRaised_ ? kRunErrorExitStatus : exitStatus);
   std::abort();  // the finish hook broke its promise never to return
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "machine/display.h"
 #include "machine/run_control.h"
 
 // What the start of the run found; fixed afterwards.
@@ -29,14 +30,21 @@ RunState startRun();
 //    the process's end); never returns.
 class PosixRunControl final : public RunControl {
  public:
-  PosixRunControl(RunState state, std::function<void()> waitForNewKey,
+  // display: the screen that shows the report when standard output is the console.
+  PosixRunControl(RunState state, Display& display, std::function<void()> waitForNewKey,
                   std::function<void(int exitStatus)> finishRun);
 
   // Nothing written; exit status 0.
   [[noreturn]] void endRun() override;
-  // The report on standard output; on the console (input and output both) the prompt
-  // "Hit any key to return to system" and a key; exit status 1.
+  // The report on standard output. When that is the console and the picture is shown, the
+  // report is written over the picture as the console shows text there, and again on the
+  // console's own screen once it is given back, so that it can still be read. On the
+  // console (input and output both) the prompt "Hit any key to return to system" and a
+  // key come in between. Exit status 1.
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
+  // Every other end of the run (the window closed, a signal): with exitStatus, or with 1
+  // once a run-time error has been raised, and the report on the console's screen then.
+  [[noreturn]] void endWith(int exitStatus);
   // The address's distance from the executable's load address (locationOfAddress).
   ErrorLocation locationOf(const void* codeAddress) const override;
 
@@ -44,6 +52,9 @@ class PosixRunControl final : public RunControl {
   [[noreturn]] void finish(int exitStatus);
 
   RunState state_;
+  Display& display_;
+  bool errorRaised_ = false;
+  std::string reportToRepeat_;  // written over the picture; again once the console is back
   std::function<void()> waitForNewKey_;
   std::function<void(int)> finishRun_;
 };

@@ -38,6 +38,11 @@ int eventDescriptorOf(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+// Alt+Enter, which the program itself ignores, toggles full screen as DOS boxes did.
+bool isAltEnter(const SDL_KeyboardEvent& key) {
+  return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
 }  // namespace
 
 void SdlWindowPresenter::SdlRelease::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -129,10 +134,25 @@ void SdlWindowPresenter::handleEvents() {
     } else if (event.type == SDL_WINDOWEVENT) {
       shownPictureIsCurrent_ = false;  // exposed, resized, restored: the window needs drawing
       nextDraw_ = Clock::time_point{};
+    } else if (event.type == SDL_KEYDOWN && isAltEnter(event.key)) {
+      if (event.key.repeat == 0) toggleFullScreen();
     } else if (event.type == SDL_KEYDOWN) {
       if (auto key = translateWindowKey(event.key)) keys_.push(*key);
     }
   }
+}
+
+bool SdlWindowPresenter::fullScreen() const {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+// The desktop's own size, not a change of video mode: the picture keeps its 4:3 shape and
+// its square-edged pixels at any size (see draw).
+void SdlWindowPresenter::toggleFullScreen() {
+  const bool fullScreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  shownPictureIsCurrent_ = false;
+  nextDraw_ = Clock::time_point{};
 }
 
 void SdlWindowPresenter::draw() {

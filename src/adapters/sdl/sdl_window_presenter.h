@@ -24,7 +24,8 @@ struct SDL_Window;
 // SIGINT/SIGTERM handlers are not installed: stop signals stay the program's.
 //
 // update() handles the window's events: a key going down (or repeating) puts
-// its keystroke into the key buffer; closing the window sets closeRequested().
+// its keystroke into the key buffer, except Alt+Enter, which toggles full screen;
+// closing the window sets closeRequested().
 class SdlWindowPresenter final : public Presenter {
  public:
   explicit SdlWindowPresenter(KeyBuffer& keys);
@@ -34,6 +35,8 @@ class SdlWindowPresenter final : public Presenter {
   void restore() override;
   Clock::time_point update(Clock::time_point now) override;
 
+  // Whether the window fills the screen (Alt+Enter).
+  bool fullScreen() const;
   // Set once the user has closed the window; stays set.
   bool closeRequested() const { return closeRequested_; }
   // Readable when the window system has sent an event (the X connection); -1 when the
@@ -63,6 +66,7 @@ class SdlWindowPresenter final : public Presenter {
   bool open();
   void close();
   void handleEvents();
+  void toggleFullScreen();
   void draw();
 
   KeyBuffer& keys_;

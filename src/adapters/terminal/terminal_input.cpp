@@ -18,10 +18,11 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   raw.c_cc[VTIME] = 0;
   // TCSANOW rather than TCSAFLUSH: keys typed before the start stay in the input.
   if (tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
-  return std::unique_ptr<TerminalInput>(new TerminalInput(fd, keys, saved));
+  return std::unique_ptr<TerminalInput>(new TerminalInput(fd, keys, saved, raw));
 }
 
-TerminalInput::TerminalInput(int fd, KeyBuffer& keys, const termios& saved) : fd_(fd), keys_(keys), saved_(saved) {}
+TerminalInput::TerminalInput(int fd, KeyBuffer& keys, const termios& saved, const termios& raw)
+    : fd_(fd), keys_(keys), saved_(saved), raw_(raw) {}
 
 TerminalInput::~TerminalInput() { restore(); }
 
@@ -29,6 +30,14 @@ void TerminalInput::restore() {
   if (restored_) return;
   restored_ = true;
   tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void TerminalInput::suspend() {
+  if (!restored_) tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void TerminalInput::resume() {
+  if (!restored_) tcsetattr(fd_, TCSANOW, &raw_);
 }
 
 void TerminalInput::discardPending() {

@@ -38,17 +38,22 @@ class TerminalInput {
   // Gives the terminal its mode from before the start. Once is enough; a second call does
   // nothing, and neither do readAvailable and discardPending afterwards.
   void restore();
+  // The program is about to stop: the terminal gets its mode from before the start until
+  // resume() sets the raw mode again. Neither does anything after restore().
+  void suspend();
+  void resume();
   // Drops what the terminal has received and not yet delivered, a sequence half decoded and
   // the keystrokes waiting in the key buffer: what comes next is a new key.
   void discardPending();
 
  private:
-  TerminalInput(int fd, KeyBuffer& keys, const termios& saved);
+  TerminalInput(int fd, KeyBuffer& keys, const termios& saved, const termios& raw);
   void deliver(std::optional<PcKeystroke> key);
 
   int fd_;
   KeyBuffer& keys_;
   termios saved_;
+  termios raw_;
   bool restored_ = false;
   TerminalKeyDecoder decoder_;
   Clock::time_point lastByte_{};

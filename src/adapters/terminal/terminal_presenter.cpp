@@ -1,15 +1,12 @@
 #include "adapters/terminal/terminal_presenter.h"
 
-#include <chafa.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "adapters/posix/descriptor_output.h"
-#include "machine/presented_picture.h"
+#include "adapters/terminal/controlling_terminal.h"
 
 namespace {
 
@@ -18,11 +15,6 @@ constexpr auto kDrawPeriod = std::chrono::milliseconds(40);
 // pairs (two quadrants to a cell) would only cost time.
 constexpr int kMostColumns = kScreenWidth / 2;
 constexpr int kMostRows = kScreenHeight / 2;
-
-// Alternate screen on, cursor hidden; the first drawing clears it.
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
-constexpr std::string_view kClearScreen = "\x1b[0m\x1b[2J";
-constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void appendUtf8(std::string& text, char32_t symbol) {
   if (symbol < 0x80) {
@@ -42,21 +34,15 @@ void appendUtf8(std::string& text, char32_t symbol) {
   }
 }
 
-// SGR 38 (foreground) or 48 (background) with a 24-bit colour.
-void appendColour(std::string& text, int selector, std::int32_t rgb) {
-  text += "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(rgb >> 16 & 0xFF) + ';' +
-          std::to_string(rgb >> 8 & 0xFF) + ';' + std::to_string(rgb & 0xFF) + 'm';
-}
-
 bool samePlace(const TerminalPicture& a, const TerminalPicture& b) {
-  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
-         a.cells.size() == b.cells.size();
+  return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
 }
 
 }  // namespace
 
-std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPicture& current) {
-  const bool compare = samePlace(previous, current);
+std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPicture& current,
+                               const TerminalCapabilities& terminal) {
+  const bool compare = samePlace(previous, current) && previous.cells.size() == current.cells.size();
   std::string text;
   for (int row = 0; row < current.height; ++row) {
     const TerminalCell* now = &current.cells[static_cast<std::size_t>(row) * current.width];
@@ -68,11 +54,13 @@ std::string terminalUpdateText(const TerminalPicture& previous, const TerminalPi
       if (first > last) continue;
       while (now[last] == before[last]) --last;
     }
-    text += "\x1b[" + std::to_string(current.top + row + 1) + ';' + std::to_string(current.left + first + 1) + 'H';
+    text += terminal.moveCursor(current.top + row, current.left + first);
     for (int column = first; column <= last; ++column) {
       const TerminalCell& cell = now[column];
-      if (column == first || cell.foreground != now[column - 1].foreground) appendColour(text, 38, cell.foreground);
-      if (column == first || cell.background != now[column - 1].background) appendColour(text, 48, cell.background);
+      if (column == first || cell.foreground != now[column - 1].foreground)
+        text += terminal.foreground(cell.foreground);
+      if (column == first || cell.background != now[column - 1].background)
+        text += terminal.background(cell.background);
       appendUtf8(text, cell.symbol);
     }
   }
@@ -90,19 +78,27 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
   return {(columns - width) / 2, (rows - height) / 2, width, height};
 }
 
-TerminalPresenter::TerminalPresenter(int fd) : fd_(fd) {}
+TerminalPresenter::TerminalPresenter(int fd, TerminalEnvironment environment)
+    : fd_(fd), environment_(std::move(environment)) {}
 
 TerminalPresenter::~TerminalPresenter() { restore(); }
-
-void TerminalPresenter::CanvasRelease::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
 
 bool TerminalPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
   pixels_ = &pixels;
   palette_ = &palette;
   if (shown_) return true;
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
-  if (!writeAll(fd_, kEnterScreen)) return false;
+  if (fd_ < 0 || isatty(fd_) != 1) return false;
+  if (!terminal_) {
+    TerminalDescription description = describeTerminal(environment_);
+    if (!description.capabilities) {
+      problem_ = std::move(description.problem);
+      return false;
+    }
+    terminal_ = std::move(description.capabilities);
+    canvas_ = std::make_unique<TerminalCanvas>(terminal_->colours, terminal_->symbols);
+    if (terminal_->pixels == TerminalPixels::kSixel) sixels_ = std::make_unique<SixelImage>();
+  }
+  if (!write(terminal_->enterScreen + terminal_->hideCursor)) return false;
   shown_ = true;
   redrawWhole();
   redrawIfChanged();
@@ -112,9 +108,23 @@ bool TerminalPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
 
 void TerminalPresenter::restore() {
   if (!shown_) return;
-  writeAll(fd_, kLeaveScreen);
+  if (!suspended_) suspend();
   shown_ = false;
-  canvas_.reset();
+  suspended_ = false;
+}
+
+void TerminalPresenter::suspend() {
+  if (!shown_ || suspended_) return;
+  write(terminal_->resetAttributes + terminal_->showCursor + terminal_->leaveScreen);
+  suspended_ = true;
+}
+
+void TerminalPresenter::resume() {
+  if (!shown_) return;
+  if (suspended_) write(terminal_->enterScreen + terminal_->hideCursor);
+  suspended_ = false;
+  redrawWhole();
+  nextDraw_ = Clock::time_point{};
 }
 
 void TerminalPresenter::redrawWhole() {
@@ -123,7 +133,7 @@ void TerminalPresenter::redrawWhole() {
 }
 
 Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
-  if (!shown_) return Clock::time_point::max();
+  if (!shown_ || suspended_) return Clock::time_point::max();
   // Called before the next drawing is due: the program may have changed the picture since
   // the last one, so the drawing is owed then.
   if (now < nextDraw_) return nextDraw_;
@@ -134,62 +144,50 @@ Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
   return Clock::time_point::max();
 }
 
+std::uint32_t TerminalPresenter::rgbOfIndex(std::uint8_t index) const {
+  return argbOf(palette_->get(index)) & 0xFFFFFFu;
+}
+
 void TerminalPresenter::redrawIfChanged() {
-  winsize size{};
-  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return;
-  const PictureRect place = terminalPicturePlace(size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel);
+  const TerminalSize size = terminalSize(fd_);
+  const bool sixels = sixels_ != nullptr && size.pixelWidth > 0 && size.pixelHeight > 0;
+  // An image that reaches the bottom row scrolls the screen when the cursor moves past it.
+  const int rows = sixels ? std::max(size.rows - 1, 1) : size.rows;
+  const PictureRect place =
+      terminalPicturePlace(size.columns, rows, size.pixelWidth, size.pixelHeight * rows / size.rows);
   TerminalPicture next{place.x, place.y, place.width, place.height, {}};
 
   latest_.resize(kFrameBufferSize);
   pictureToArgb(*pixels_, *palette_, latest_.data(), kScreenWidth);
   if (latest_ == picture_ && samePlace(next, screen_)) return;
 
-  if (canvas_ == nullptr || canvasWidth_ != next.width || canvasHeight_ != next.height) {
-    // chafa's own worker threads would take cores from the renderer, whose speed is what the program shows.
-    chafa_set_n_threads(1);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                                       CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, next.width, next.height);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    canvas_.reset(chafa_canvas_new(config));
-    chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(symbols);
-    canvasWidth_ = next.width;
-    canvasHeight_ = next.height;
-  }
-
-  rgb_.resize(static_cast<std::size_t>(kFrameBufferSize) * 3);
-  for (int i = 0; i < kFrameBufferSize; ++i) {
-    rgb_[3 * i] = static_cast<std::uint8_t>(latest_[i] >> 16);
-    rgb_[3 * i + 1] = static_cast<std::uint8_t>(latest_[i] >> 8);
-    rgb_[3 * i + 2] = static_cast<std::uint8_t>(latest_[i]);
-  }
-  chafa_canvas_draw_all_pixels(canvas_.get(), CHAFA_PIXEL_RGB8, rgb_.data(), kScreenWidth, kScreenHeight, kScreenWidth * 3);
-  next.cells.resize(static_cast<std::size_t>(next.width) * next.height);
-  for (int y = 0; y < next.height; ++y) {
-    for (int x = 0; x < next.width; ++x) {
-      TerminalCell& cell = next.cells[static_cast<std::size_t>(y) * next.width + x];
-      cell.symbol = chafa_canvas_get_char_at(canvas_.get(), x, y);
-      gint foreground = 0;
-      gint background = 0;
-      chafa_canvas_get_colors_at(canvas_.get(), x, y, &foreground, &background);
-      cell.foreground = foreground;
-      cell.background = background;
+  std::string text;
+  if (!samePlace(next, screen_)) text = terminal_->resetAttributes + terminal_->clearScreen;
+  if (sixels) {
+    // True pixels: the glyphs of the text are legible in them, and the image is sent whole.
+    text += terminal_->moveCursor(next.top, next.left);
+    text += sixels_->draw(latest_.data(), next.width, next.height, size.pixelWidth / size.columns,
+                          size.pixelHeight / size.rows);
+  } else {
+    if (characterAt_) {
+      withoutText_ = latest_;
+      eraseText(withoutText_.data(), characterAt_, 0xFF000000u | rgbOfIndex(0));
+      canvas_->draw(withoutText_.data(), next);
+      overlayText(next, characterAt_, [this](std::uint8_t index) {
+        return terminal_->colourFor(static_cast<std::int32_t>(rgbOfIndex(index)));
+      });
+    } else {
+      canvas_->draw(latest_.data(), next);
     }
+    text += terminalUpdateText(screen_, next, *terminal_);
   }
-
-  std::string text = samePlace(next, screen_) ? std::string() : std::string(kClearScreen);
-  text += terminalUpdateText(screen_, next);
-  if (writeAll(fd_, text)) {
+  if (write(text)) {
     screen_ = std::move(next);
     std::swap(picture_, latest_);
   } else {
     // What reached the screen is unknown: draw everything next time.
-    screen_ = {};
-    picture_.clear();
+    redrawWhole();
   }
 }
+
+bool TerminalPresenter::write(std::string_view bytes) { return writeAll(fd_, bytes); }

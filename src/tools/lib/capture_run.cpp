@@ -10,6 +10,7 @@
 #include "tools/lib/frame_sequence.h"
 #include "tools/lib/gif_writer.h"
 #include "tools/lib/indexed_image.h"
+#include "tools/lib/median.h"
 #include "tools/lib/output_file.h"
 #include "tools/lib/png_writer.h"
 
@@ -19,14 +20,6 @@ namespace {
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
   if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
   return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
-}
-
-template <typename T>
-double median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  if (values.size() % 2 == 1) return values[middle];
-  return (static_cast<double>(values[middle - 1]) + static_cast<double>(values[middle])) / 2;
 }
 
 std::string formatted(const char* format, auto... values) {
@@ -40,12 +33,12 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
   std::vector<int> calls;
   std::vector<int> uniform;
   const double seconds = renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
-    const int uniformBlocks = countUniformBlocks(rendered.grid);
+    const int uniformBlocks = rendered.uniformBlocks;
     calls.push_back(tracerCallsForFrame(uniformBlocks));
     uniform.push_back(uniformBlocks);
     output.write(formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks,
-                           hashText(fnv1a64(rendered.pixels)).c_str()));
-  });
+                           hashText(rendered.hash).c_str()));
+  }, options.threads);
   auto share = [](double blocks) { return 100.0 * blocks / kBlockCount; };
   output.write(formatted("summary: %zu frames; traceSample calls min %d median %g max %d; "
                          "uniform blocks (of %d) min %.1f%% median %.1f%% max %.1f%%\n",
@@ -53,7 +46,7 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
                          *std::max_element(calls.begin(), calls.end()), kBlockCount,
                          share(*std::min_element(uniform.begin(), uniform.end())), share(median(uniform)),
                          share(*std::max_element(uniform.begin(), uniform.end()))));
-  const int rendered = options.lastFrame + 1;
+  const int rendered = options.lastFrame - options.firstFrame + 1;
   output.write(formatted("time: %.3f s rendering %d frames (%.2f ms per frame)\n", seconds, rendered,
                          1000.0 * seconds / rendered));
 }
@@ -78,7 +71,7 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
       case CaptureMode::Stats:
         break;
     }
-  });
+  }, options.threads);
   if (gif) gif->finish();
 }
 

@@ -1,21 +1,80 @@
 #include "tools/lib/frame_hash.h"
 
-#include <array>
+#include <bit>
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
+constexpr std::uint64_t kPrime = 0x100000001b3ull;
+// A zero byte leaves the xor alone, so eight of them multiply the hash by this.
+constexpr std::uint64_t kPrimeToTheEighth = [] {
+  std::uint64_t power = 1;
+  for (int k = 0; k < 8; ++k) power *= kPrime;
+  return power;
+}();
+
+// FNV-1a of `chains` byte strings of `length` bytes at once, eight bytes at a
+// time: the chains are independent, so their multiplications overlap, and
+// eight bytes that are zero in every string take one multiplication per chain.
+template <int chains>
+void hashSideBySide(const std::uint8_t* const* strings, std::size_t length, std::uint64_t* hashes) {
+  static_assert(std::endian::native == std::endian::little);  // byte k of a word is byte k of the string
+  std::uint64_t hash[chains];
+  for (int c = 0; c < chains; ++c) hash[c] = kOffsetBasis;
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t word[chains];
+    std::uint64_t any = 0;
+    for (int c = 0; c < chains; ++c) {
+      std::memcpy(&word[c], strings[c] + at, sizeof word[c]);
+      any |= word[c];
+    }
+    if (any == 0) {
+      for (int c = 0; c < chains; ++c) hash[c] *= kPrimeToTheEighth;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k)
+      for (int c = 0; c < chains; ++c) hash[c] = (hash[c] ^ ((word[c] >> (8 * k)) & 0xff)) * kPrime;
+  }
+  for (; at < length; ++at)
+    for (int c = 0; c < chains; ++c) hash[c] = (hash[c] ^ strings[c][at]) * kPrime;
+  for (int c = 0; c < chains; ++c) hashes[c] = hash[c];
+}
+
+}  // namespace
 
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint8_t byte : bytes) {
-    hash ^= byte;
-    hash *= 0x100000001b3ull;
-  }
+  const std::uint8_t* string = bytes.data();
+  std::uint64_t hash;
+  hashSideBySide<1>(&string, bytes.size(), &hash);
   return hash;
 }
 
+void fnv1a64Together(std::span<const FramePixels* const> pictures, std::span<std::uint64_t> hashes) {
+  constexpr int kMostChains = 8;  // as many as the multiplier keeps busy; more spill
+  const std::uint8_t* strings[kMostChains];
+  std::size_t done = 0;
+  while (done < pictures.size()) {
+    const std::size_t left = pictures.size() - done;
+    const int chains = left >= 8 ? 8 : left >= 4 ? 4 : left >= 2 ? 2 : 1;
+    for (int c = 0; c < chains; ++c) strings[c] = pictures[done + c]->data();
+    std::uint64_t* out = &hashes[done];
+    switch (chains) {
+      case 8: hashSideBySide<8>(strings, kFrameBufferSize, out); break;
+      case 4: hashSideBySide<4>(strings, kFrameBufferSize, out); break;
+      case 2: hashSideBySide<2>(strings, kFrameBufferSize, out); break;
+      default: hashSideBySide<1>(strings, kFrameBufferSize, out); break;
+    }
+    done += static_cast<std::size_t>(chains);
+  }
+}
+
 std::uint64_t frameHash(const FrameBuffer& frameBuffer) {
-  std::array<std::uint8_t, kFrameBufferSize> bytes;
-  for (int offset = 0; offset < kFrameBufferSize; ++offset) bytes[offset] = frameBuffer.load(offset);
-  return fnv1a64(bytes);
+  FramePixels pixels;
+  frameBuffer.copyTo(pixels);
+  return fnv1a64(pixels);
 }
 
 std::string hashText(std::uint64_t hash) {

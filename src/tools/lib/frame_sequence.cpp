@@ -1,22 +1,198 @@
 #include "tools/lib/frame_sequence.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
-double renderFrameSequence(int firstFrame, int lastFrame, const std::function<void(const RenderedFrame&)>& onFrame) {
-  auto frameBuffer = std::make_unique<FrameBuffer>();
-  auto grid = std::make_unique<CoarseGrid>();
-  auto pixels = std::make_unique<FramePixels>();
+#include "renderer/batch_tracer.h"
+#include "tools/lib/frame_hash.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <SampleBatchTracer traceSamples>
+int renderWithLanes(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  return renderFrameWith(traceSamples, scene, grid, pixels);
+}
+
+int renderWithFastestLanes(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  return renderFrameWith(fastestSampleBatchTracer(), scene, grid, pixels);
+}
+
+int renderStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  return renderFrameStraightforward(scene, grid, pixels);
+}
+
+// Frames are rendered and hashed in runs of this many: their hash chains then
+// run side by side.
+constexpr int kFramesPerBatch = 8;
+
+struct RenderedSlot {
+  FramePixels pixels{};
+  CoarseGrid grid{};
+  int uniformBlocks = 0;
+};
+
+// Consecutive frames first.. first + count - 1.
+struct FrameBatch {
+  int first = 0;
+  int count = 0;
+  std::array<RenderedSlot, kFramesPerBatch> frames;
+  std::array<std::uint64_t, kFramesPerBatch> hashes{};
+};
+
+// Renders and hashes the batch's frames; returns the time the rendering took.
+double renderBatch(FramePixelsRenderer render, FrameBatch& batch) {
   Scene scene = buildScene();
-  double totalSeconds = 0;
-  for (int frame = 0; frame <= lastFrame; ++frame) {
-    setFrame(scene, static_cast<std::int16_t>(frame));
-    const auto start = std::chrono::steady_clock::now();
-    renderFrame(scene, *grid, *frameBuffer);
-    totalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (frame < firstFrame) continue;
-    for (int offset = 0; offset < kFrameBufferSize; ++offset) (*pixels)[offset] = frameBuffer->load(offset);
-    onFrame(RenderedFrame{frame, *pixels, *grid});
+  std::array<const FramePixels*, kFramesPerBatch> pictures;
+  Clock::duration rendering{};
+  for (int k = 0; k < batch.count; ++k) {
+    setFrame(scene, static_cast<std::int16_t>(batch.first + k));
+    RenderedSlot& slot = batch.frames[k];
+    const Clock::time_point start = Clock::now();
+    slot.uniformBlocks = render(scene, slot.grid, slot.pixels);
+    rendering += Clock::now() - start;
+    pictures[k] = &slot.pixels;
   }
-  return totalSeconds;
+  fnv1a64Together(std::span(pictures.data(), batch.count), batch.hashes);
+  return std::chrono::duration<double>(rendering).count();
+}
+
+void handOver(const FrameBatch& batch, const std::function<void(const RenderedFrame&)>& onFrame) {
+  for (int k = 0; k < batch.count; ++k) {
+    const RenderedSlot& slot = batch.frames[k];
+    onFrame(RenderedFrame{batch.first + k, slot.pixels, slot.grid, slot.uniformBlocks, batch.hashes[k]});
+  }
+}
+
+// Worker threads render batches into a ring of slots while the calling thread
+// hands them over in order; a slot is refilled once its batch is handed over.
+class ParallelFrames {
+ public:
+  ParallelFrames(FramePixelsRenderer render, int firstFrame, int lastFrame, int threads)
+      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame),
+        batchCount_((lastFrame - firstFrame + kFramesPerBatch) / kFramesPerBatch), ring_(2 * threads) {
+    for (std::size_t k = 0; k < ring_.size(); ++k) ring_[k].nextBatch = static_cast<int>(k);
+    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  }
+  ~ParallelFrames() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_) worker.join();
+  }
+
+  void handOverAll(const std::function<void(const RenderedFrame&)>& onFrame) {
+    for (int b = 0; b < batchCount_; ++b) {
+      Slot& slot = ring_[b % ring_.size()];
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slot.ready; });
+      }
+      handOver(*slot.batch, onFrame);
+      {
+        std::lock_guard lock(mutex_);
+        slot.ready = false;
+        slot.nextBatch += static_cast<int>(ring_.size());
+      }
+      changed_.notify_all();
+    }
+    const Clock::time_point end = [&] {
+      std::lock_guard lock(mutex_);
+      return lastRenderEnd_;
+    }();
+    seconds_ = std::chrono::duration<double>(end - start_).count();
+  }
+  double seconds() const { return seconds_; }
+
+ private:
+  struct Slot {
+    std::unique_ptr<FrameBatch> batch;
+    int nextBatch = 0;  // the batch this slot takes next
+    bool ready = false;
+  };
+
+  void work() {
+    for (;;) {
+      std::unique_lock lock(mutex_);
+      const int b = taken_++;
+      if (b >= batchCount_) return;
+      Slot& slot = ring_[b % ring_.size()];
+      changed_.wait(lock, [&] { return stopping_ || (slot.nextBatch == b && !slot.ready); });
+      if (stopping_) return;
+      lock.unlock();
+      // Each slot's pictures are cleared (the border stays 0) by the worker that first fills it.
+      if (!slot.batch) slot.batch = std::make_unique<FrameBatch>();
+      FrameBatch& batch = *slot.batch;
+      batch.first = firstFrame_ + b * kFramesPerBatch;
+      batch.count = std::min(kFramesPerBatch, lastFrame_ - batch.first + 1);
+      renderBatch(render_, batch);
+      lock.lock();
+      slot.ready = true;
+      lastRenderEnd_ = std::max(lastRenderEnd_, Clock::now());
+      lock.unlock();
+      changed_.notify_all();
+    }
+  }
+
+  const FramePixelsRenderer render_;
+  const int firstFrame_;
+  const int lastFrame_;
+  const int batchCount_;
+  const Clock::time_point start_ = Clock::now();
+  std::vector<Slot> ring_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int taken_ = 0;
+  bool stopping_ = false;
+  Clock::time_point lastRenderEnd_ = start_;
+  double seconds_ = 0;
+  std::vector<std::thread> workers_;  // last: they start once everything else is in place
+};
+
+}  // namespace
+
+FramePixelsRenderer frameRendererNamed(std::string_view name) {
+  if (name.empty()) return renderWithFastestLanes;
+  if (name == "straightforward") return renderStraightforward;
+  if (name == "sse2") return renderWithLanes<traceSampleBatchSse2>;
+  if (name == "avx2" && cpuHasAvx2()) return renderWithLanes<traceSampleBatchAvx2>;
+  if (name == "avx512" && cpuHasAvx512()) return renderWithLanes<traceSampleBatchAvx512>;
+  if (name == "avx2" || name == "avx512")
+    throw std::invalid_argument("this processor lacks the instructions of renderer '" + std::string(name) + "'");
+  throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (straightforward, sse2, avx2 or avx512)");
+}
+
+FramePixelsRenderer frameRendererFromEnvironment() {
+  const char* name = std::getenv("ORBITALS_RENDERER");
+  return frameRendererNamed(name ? name : "");
+}
+
+double renderFrameSequence(int firstFrame, int lastFrame, const std::function<void(const RenderedFrame&)>& onFrame,
+                           int threads) {
+  const FramePixelsRenderer render = frameRendererFromEnvironment();
+  if (threads > 1) {
+    ParallelFrames parallel(render, firstFrame, lastFrame, threads);
+    parallel.handOverAll(onFrame);
+    return parallel.seconds();
+  }
+  auto batch = std::make_unique<FrameBatch>();
+  double seconds = 0;
+  for (batch->first = firstFrame; batch->first <= lastFrame; batch->first += kFramesPerBatch) {
+    batch->count = std::min(kFramesPerBatch, lastFrame - batch->first + 1);
+    seconds += renderBatch(render, *batch);
+    handOver(*batch, onFrame);
+  }
+  return seconds;
 }

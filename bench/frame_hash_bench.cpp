@@ -1,0 +1,51 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "renderer/frame_renderer.h"
+#include "tools/lib/frame_hash.h"
+
+namespace {
+
+constexpr int kFrames = 8;
+
+// Frames 0..7 of the animation: their border and shadows are runs of zeros.
+const std::vector<FramePixels>& animationFrames() {
+  static const std::vector<FramePixels> frames = [] {
+    std::vector<FramePixels> rendered(kFrames);
+    auto grid = std::make_unique<CoarseGrid>();
+    Scene scene = buildScene();
+    for (int frame = 0; frame < kFrames; ++frame) {
+      rendered[frame].fill(0);
+      setFrame(scene, static_cast<std::int16_t>(frame));
+      renderFrameWith(fastestSampleBatchTracer(), scene, *grid, rendered[frame]);
+    }
+    return rendered;
+  }();
+  return frames;
+}
+
+void BM_HashEightFramesOneAfterTheOther(benchmark::State& state) {
+  const std::vector<FramePixels>& frames = animationFrames();
+  for (auto _ : state)
+    for (const FramePixels& frame : frames) benchmark::DoNotOptimize(fnv1a64(frame));
+  state.SetBytesProcessed(state.iterations() * kFrames * kFrameBufferSize);
+}
+BENCHMARK(BM_HashEightFramesOneAfterTheOther);
+
+void BM_HashEightFramesSideBySide(benchmark::State& state) {
+  const std::vector<FramePixels>& frames = animationFrames();
+  std::array<const FramePixels*, kFrames> pictures;
+  for (int k = 0; k < kFrames; ++k) pictures[k] = &frames[k];
+  std::array<std::uint64_t, kFrames> hashes;
+  for (auto _ : state) {
+    fnv1a64Together(pictures, hashes);
+    benchmark::DoNotOptimize(hashes.data());
+  }
+  state.SetBytesProcessed(state.iterations() * kFrames * kFrameBufferSize);
+}
+BENCHMARK(BM_HashEightFramesSideBySide);
+
+}  // namespace

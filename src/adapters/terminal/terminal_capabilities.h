@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a terminal can show colours: by their 24-bit value, or by index into its palette.
+enum class TerminalColours { kDirect, kIndexed256, kIndexed16, kIndexed8 };
+// Which characters can draw the picture: block and quadrant symbols; the half blocks of
+// the PC character set alone (the Linux console's fonts); or only blanks on coloured
+// backgrounds, for a locale whose character set has no block symbols.
+enum class TerminalSymbols { kBlocksAndQuadrants, kHalfBlocks, kSpaces };
+// A way of showing true pixels, when the terminal has one. (Kitty's protocol is left out:
+// sent anew at every redraw, its images would pile up in the terminal.)
+enum class TerminalPixels { kNone, kSixel };
+
+// What the program is told about the terminal around it.
+struct TerminalEnvironment {
+  std::string term;        // TERM: the name of its terminfo description
+  std::string colourTerm;  // COLORTERM: "truecolor" or "24bit" where 24-bit colour works
+  bool utf8 = false;       // the locale's character set is UTF-8
+  TerminalPixels pixels = TerminalPixels::kNone;
+};
+
+// This process's TERM and COLORTERM, the character set of its locale (as set by
+// setlocale(LC_CTYPE, "")), and whether chafa recognises a terminal with sixels from the
+// environment.
+TerminalEnvironment environmentOfThisProcess();
+
+// The control sequences and abilities of one terminal, from its terminfo description.
+// Its key strings are not taken: terminfo gives them for the keypad-transmit mode, which
+// the program leaves off, and TerminalKeyDecoder knows the forms of both modes.
+struct TerminalCapabilities {
+  std::string enterScreen;      // smcup: to the alternate screen ("" when the terminal has none)
+  std::string leaveScreen;      // rmcup
+  std::string hideCursor;       // civis
+  std::string showCursor;       // cnorm
+  std::string resetAttributes;  // sgr0
+  std::string clearScreen;      // clear
+  std::string cursorAddress;    // cup, its parameters not filled in
+  TerminalColours colours = TerminalColours::kIndexed8;
+  std::vector<std::string> indexedForeground;  // setaf for each index, when the colours are indexed
+  std::vector<std::string> indexedBackground;  // setab
+  TerminalSymbols symbols = TerminalSymbols::kSpaces;
+  TerminalPixels pixels = TerminalPixels::kNone;
+
+  // The sequence that puts the cursor on row, column, counted from 0.
+  std::string moveCursor(int row, int column) const;
+  // SGR for a foreground or background colour: 0xRRGGBB with direct colours, an index otherwise.
+  std::string foreground(int colour) const;
+  std::string background(int colour) const;
+  // The colour as foreground() and background() take it for 0xRRGGBB: itself with direct
+  // colours, else the index of the nearest colour of xterm's usual palette (in 256 colours
+  // one of the 240 above the first 16, which users often change).
+  int colourFor(std::int32_t rgb) const;
+};
+
+// The terminal's capabilities, or why it cannot show the picture: a sentence for the user.
+struct TerminalDescription {
+  std::optional<TerminalCapabilities> capabilities;
+  std::string problem;
+};
+
+// Reads the terminfo description that `environment.term` names. A terminal that cannot
+// place its cursor or shows no colours cannot show the picture; neither can one whose
+// description is missing.
+TerminalDescription describeTerminal(const TerminalEnvironment& environment);
