@@ -6,6 +6,9 @@ canvas: rows 8 to 199 must be frame 199 exactly, through the colour ramp, and ro
 the frame rate in near-white text; the canvas must be shown at 4:3 with square-edged pixels. Then a key must end the run, the page must say so and offer
 to run again, and running again must show the rate once more.
 
+With ?fps=20&loop=1 the animation must still run after a second, a key must stop it with the
+rate shown, and another key end the run; a wrong fps must keep the demo from starting.
+
 Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT.png]
 """
 
@@ -18,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import zlib
 
 from selenium import webdriver
@@ -160,6 +164,52 @@ def check_picture(rgba, frame, palette):
     assert len(columns) >= 2, f"the rate shows in too few cells: {columns}"
 
 
+def status_text(driver):
+    return driver.find_element(By.ID, "status").text
+
+
+def wait_for_status(driver, text):
+    try:
+        WebDriverWait(driver, TIMEOUT_SECONDS).until(lambda _: text in status_text(driver))
+    except TimeoutException:
+        raise AssertionError(f"the page never said {text!r}; it says {status_text(driver)!r}") from None
+
+
+def check_classic_run(driver, address, frame, palette, screenshot):
+    driver.get(address)
+    rgba = wait_for_rate(driver, palette[255])
+    check_picture(rgba, frame, palette)
+    check_shape(driver)
+    if screenshot:
+        driver.save_screenshot(screenshot)
+    again = driver.find_element(By.ID, "again")
+    assert "ended" not in status_text(driver), f"the page says the run ended before a key: {status_text(driver)!r}"
+    ActionChains(driver).send_keys("x").perform()
+    wait_for_status(driver, "The run has ended.")
+    assert again.is_displayed(), "the page offers no run again"
+    assert text_pixels_in_row(canvas_pixels(driver), 1, palette[255]) == 0, "the picture stayed"
+    again.click()
+    check_picture(wait_for_rate(driver, palette[255]), frame, palette)
+
+
+def check_watch_mode(driver, address, palette):
+    driver.get(f"{address}?fps=20&loop=1")
+    time.sleep(1)
+    rgba = canvas_pixels(driver)
+    assert text_pixels_in_row(rgba, 1, palette[255]) == 0, "at 20 frames a second, round and round, the run ended"
+    assert any(rgb_at(rgba, x, y) != palette[0] for y in range(TEXT_ROWS, HEIGHT) for x in range(WIDTH)), \
+        "nothing is drawn a second into the watch mode"
+    ActionChains(driver).send_keys(" ").perform()
+    wait_for_rate(driver, palette[255])
+    ActionChains(driver).send_keys(" ").perform()
+    wait_for_status(driver, "The run has ended.")
+
+    driver.get(f"{address}?fps=0")
+    wait_for_status(driver, "fps must be a whole number")
+    time.sleep(0.5)
+    assert all(byte == 0 for byte in canvas_pixels(driver)), "the demo started with a wrong fps"
+
+
 def main():
     page_dir, capture = sys.argv[1], sys.argv[2]
     screenshot = sys.argv[3] if len(sys.argv) > 3 else None
@@ -170,28 +220,13 @@ def main():
         server = serve(page_dir)
         driver = start_chromium(os.path.join(scratch, "profile"))
         try:
-            driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
-            rgba = wait_for_rate(driver, palette[255])
-            check_picture(rgba, frame, palette)
-            check_shape(driver)
-            if screenshot:
-                driver.save_screenshot(screenshot)
-            status = driver.find_element(By.ID, "status")
-            again = driver.find_element(By.ID, "again")
-            assert "ended" not in status.text, f"the page says the run ended before a key: {status.text!r}"
-            ActionChains(driver).send_keys("x").perform()
-            try:
-                WebDriverWait(driver, TIMEOUT_SECONDS).until(lambda _: "The run has ended." in status.text)
-            except TimeoutException:
-                raise AssertionError(f"a key did not end the run; the page says {status.text!r}") from None
-            assert again.is_displayed(), "the page offers no run again"
-            assert text_pixels_in_row(canvas_pixels(driver), 1, palette[255]) == 0, "the picture stayed"
-            again.click()
-            check_picture(wait_for_rate(driver, palette[255]), frame, palette)
+            address = f"http://127.0.0.1:{server.server_address[1]}/"
+            check_classic_run(driver, address, frame, palette, screenshot)
+            check_watch_mode(driver, address, palette)
         finally:
             driver.quit()
             server.shutdown()
-    print("frame 199, the rate, the key that ends the run and the run again: as expected")
+    print("frame 199, the rate, the key that ends the run, the run again and the watch mode: as expected")
 
 
 if __name__ == "__main__":

@@ -63,6 +63,10 @@ EM_ASYNC_JS(void, waitForPress, (), {
   await new Promise((resolve) => { keys.waiter = resolve; });
 });
 
+EM_ASYNC_JS(void, sleepForMilliseconds, (int milliseconds), {
+  await new Promise((resolve) => setTimeout(resolve, milliseconds));
+});
+
 EM_JS(void, announce, (const char* report), {
   if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(report));
 });
@@ -91,6 +95,8 @@ void yieldToBrowser() { yieldOnce(); }
 
 void waitForKeyPress() { waitForPress(); }
 
+void sleepFor(std::chrono::milliseconds duration) { sleepForMilliseconds(static_cast<int>(duration.count())); }
+
 void endProgram(const std::string& report) {
   announce(report.c_str());
   neverComeBack();
@@ -113,4 +119,13 @@ void PageEventPump::waitAndPump() {
   presenter_.handOver();
   waitForKeyPress();
   takeKeyPresses();
+}
+
+PacingClock::Duration PageEventPump::now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+void PageEventPump::waitUntil(Duration deadline) {
+  presenter_.handOver();
+  for (Duration left = deadline - now(); left > Duration::zero(); left = deadline - now()) {
+    sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
+  }
 }

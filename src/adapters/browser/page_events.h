@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
 #include "adapters/browser/page_presenter.h"
 #include "machine/event_pump.h"
 #include "machine/key_buffer.h"
+#include "machine/pacing_clock.h"
 #include "machine/pc_keyboard.h"
 
 // The page's side of the program's one thread: the browser draws the canvas and delivers key
@@ -30,16 +32,21 @@ std::optional<PageKeyPress> takeKeyPress();
 void yieldToBrowser();
 // Gives way to the browser until a key press is kept (at once when one is already).
 void waitForKeyPress();
+// Gives way to the browser for about that long (its timers may wait a little longer).
+void sleepFor(std::chrono::milliseconds duration);
 
 // The machine's activity on the page: the presenter hands the browser the picture, then
 // pumping gives way to the browser for as short a time as it can, waiting gives way until a
 // key is pressed; both then put the keys pressed into the key buffer as the PC stores them.
-class PageEventPump final : public EventPump {
+// A frame's wait for its time (the watch mode) gives way to the browser meanwhile.
+class PageEventPump final : public EventPump, public PacingClock {
  public:
   PageEventPump(PagePresenter& presenter, KeyBuffer& keys) : presenter_(presenter), keys_(keys) {}
 
   void pump() override;
   void waitAndPump() override;
+  Duration now() override;
+  void waitUntil(Duration deadline) override;
 
  private:
   void takeKeyPresses();
