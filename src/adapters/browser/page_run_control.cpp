@@ -12,11 +12,14 @@ void PageRunControl::endRun() { finish(""); }
 
 void PageRunControl::raiseRunError(RunError code, ErrorLocation location) {
   const std::string report = errorReport(code, location);
-  display_.writeConsoleText(report);
-  display_.writeConsoleText("\r\n");
-  display_.writeConsoleText(kErrorReportPrompt);
-  keyboard_.waitForNewKeystroke();
-  display_.writeConsoleText("\r\n");
+  // Without a picture (a page with no canvas) the page's text alone can show it.
+  if (display_.inGraphicsMode()) {
+    display_.writeConsoleText(report);
+    display_.writeConsoleText("\r\n");
+    display_.writeConsoleText(kErrorReportPrompt);
+    keyboard_.waitForNewKeystroke();
+    display_.writeConsoleText("\r\n");
+  }
   // The page's text gives the report without its line ends.
   finish(report.substr(2, report.size() - 4));
 }

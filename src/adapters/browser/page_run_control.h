@@ -7,7 +7,8 @@
 #include "machine/run_control.h"
 
 // The ends of a run on the page. The page is the console: an error report and its prompt are
-// drawn over the last picture, and a new key ends the prompt. Either end gives the console back
+// drawn over the last picture, and a new key ends the prompt (with no picture, as when the
+// page has no canvas, the page's text alone gives the report). Either end gives the console back
 // (the canvas black), tells the page how the run ended, and ends the program.
 class PageRunControl final : public RunControl {
  public:
