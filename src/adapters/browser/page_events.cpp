@@ -2,6 +2,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <chrono>
+
 #include "adapters/browser/page_keys.h"
 
 namespace {
@@ -79,6 +81,9 @@ void startCollectingKeyPresses() { startCollecting(); }
 
 void stopCollectingKeyPresses() { stopCollecting(); }
 
+namespace {
+
+// The oldest key press kept and not yet taken.
 std::optional<PageKeyPress> takeKeyPress() {
   char code[kMaxCodeLength];
   const int modifiers = takePress(code, kMaxCodeLength);
@@ -91,11 +96,7 @@ std::optional<PageKeyPress> takeKeyPress() {
                        .numLock = (modifiers & kNumLock) != 0}};
 }
 
-void yieldToBrowser() { yieldOnce(); }
-
-void waitForKeyPress() { waitForPress(); }
-
-void sleepFor(std::chrono::milliseconds duration) { sleepForMilliseconds(static_cast<int>(duration.count())); }
+}  // namespace
 
 void endProgram(const std::string& report) {
   announce(report.c_str());
@@ -111,13 +112,13 @@ void PageEventPump::takeKeyPresses() {
 
 void PageEventPump::pump() {
   presenter_.update(Presenter::Clock::now());
-  yieldToBrowser();
+  yieldOnce();
   takeKeyPresses();
 }
 
 void PageEventPump::waitAndPump() {
   presenter_.handOver();
-  waitForKeyPress();
+  waitForPress();
   takeKeyPresses();
 }
 
@@ -126,6 +127,6 @@ PacingClock::Duration PageEventPump::now() { return std::chrono::steady_clock::n
 void PageEventPump::waitUntil(Duration deadline) {
   presenter_.handOver();
   for (Duration left = deadline - now(); left > Duration::zero(); left = deadline - now()) {
-    sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
+    sleepForMilliseconds(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,7 +10,7 @@
 #include "machine/pc_keyboard.h"
 
 // The page's side of the program's one thread: the browser draws the canvas and delivers key
-// presses only while the program gives way to it, at a key poll or a key wait.
+// presses only while the program gives way to it.
 
 // A key pressed on the page (a key going down, or repeating while held).
 struct PageKeyPress {
@@ -19,26 +18,18 @@ struct PageKeyPress {
   KeyModifiers modifiers;
 };
 
-// From here on, every key pressed on the page is kept for takeKeyPress, and the browser does
-// nothing else with it (shortcuts it reserves for itself aside).
+// From here on, every key pressed on the page is kept for the event pump, and the browser does
+// nothing else with it (shortcuts it keeps for itself aside).
 void startCollectingKeyPresses();
 // The page's keys are its own again.
 void stopCollectingKeyPresses();
-// The oldest key press kept and not yet taken.
-std::optional<PageKeyPress> takeKeyPress();
 
-// Lets the browser do what it has due (drawing, key presses) and comes back as soon as it has:
-// through a message the page posts to itself, which unlike a timer has no minimum delay.
-void yieldToBrowser();
-// Gives way to the browser until a key press is kept (at once when one is already).
-void waitForKeyPress();
-// Gives way to the browser for about that long (its timers may wait a little longer).
-void sleepFor(std::chrono::milliseconds duration);
-
-// The machine's activity on the page: the presenter hands the browser the picture, then
-// pumping gives way to the browser for as short a time as it can, waiting gives way until a
-// key is pressed; both then put the keys pressed into the key buffer as the PC stores them.
-// A frame's wait for its time (the watch mode) gives way to the browser meanwhile.
+// The machine's activity on the page. pump() hands the canvas the picture when it is due and
+// gives the browser its turn, for as short a time as it can: a message the page posts to
+// itself brings the program back, without a timer's minimum delay. waitAndPump() hands it the
+// picture and gives way until a key is pressed. Both then put the keys pressed meanwhile into
+// the key buffer as the PC stores them. A frame's wait for its time (the watch mode) gives
+// way to the browser meanwhile.
 class PageEventPump final : public EventPump, public PacingClock {
  public:
   PageEventPump(PagePresenter& presenter, KeyBuffer& keys) : presenter_(presenter), keys_(keys) {}
