@@ -59,6 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"ShiftAloneStoresNothing", withShift(pressOf("ShiftLeft")), kNothing},
         PageKeyCase{"KeyOutsideTheUsLayout", pressOf("IntlRo"), kNothing},
         PageKeyCase{"NotALetterCode", pressOf("Key1"), kNothing}),
-    [](const testing::TestParamInfo<PageKeyCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<PageKeyCase>& param) { return param.param.name; });
 
 }  // namespace
