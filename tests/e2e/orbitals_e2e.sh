@@ -348,7 +348,8 @@ step_stdout_nowhere() {
 }
 step_unread() { expect_bytes "the input left unread" "$work/unread" "$(bytes_of "$1")"; }  # BYTES
 # The picture is drawn in 24-bit colour.
-step_truecolour() { T capture-pane -p -e | grep -q $'\e\\[[0-9;]*48;2;' || fail "no 24-bit colour in the picture"; }
+step_truecolour() { wait_until 10 truecolour || fail "no 24-bit colour in the picture"; }
+truecolour() { T capture-pane -p -e | grep -q $'\e\\[[0-9;]*48;2;'; }
 # The program has stopped (SIGTSTP) and given the terminal back: its mode, normal screen
 # and cursor as before the run.
 step_stopped() {
@@ -370,14 +371,16 @@ picture_at() {
 }
 step_stderr() { grep -qE "$1" "$work/stderr" || fail "standard error does not hold /$1/: $(cat "$work/stderr")"; }  # REGEX
 # The window shows text near white in its top rows, above the picture: the error report.
-step_window_text() {
+# The window shows text: its picture is slower to come under a sanitizer, so wait for it.
+step_window_text() { wait_until 15 window_text || fail "no text in the window's top rows"; }
+window_text() {
   local shot="$work/window.png" height
-  import -window "$window" "$shot" 2> /dev/null || { fail "no screenshot of the window"; return; }
+  import -window "$window" "$shot" 2> /dev/null || return 1
   height=$(identify -format %h "$shot")
   # Text rows 2 and 3 of 25, over the black border: only text is bright there.
   convert "$shot" -crop "x$((height * 8 / 100))+0+$((height * 4 / 100))" -colorspace gray -threshold 90% \
     -format '%[fx:mean]' info: > "$work/bright"
-  awk '{ exit !($1 > 0.01) }' "$work/bright" || fail "no text in the window's top rows"
+  awk '{ exit !($1 > 0.01) }' "$work/bright"
 }
 step_window_shown() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
