@@ -282,6 +282,8 @@ volatile double gZero = 0.0;
 volatile double gOne = 1.0;
 volatile double gMinusOne = -1.0;
 volatile double gHuge = 1e300;
+// The square roots are builtins so that their instruction is in these functions at every
+// optimisation level: unoptimised, std::sqrt is a function of its own.
 volatile double gTiny = 1e-300;
 volatile double gDenormal = 1e-310;
 volatile double gSink;
@@ -290,13 +292,13 @@ volatile float gFloatSink;
 
 [[gnu::noinline]] void x87DivideOneByZero() { gLongSink = gLongOne / gLongZero; }
 [[gnu::noinline]] void x87DivideZeroByZero() { gLongSink = gLongZero / gLongZero; }
-[[gnu::noinline]] void x87SquareRootOfMinusOne() { gLongSink = sqrtl(gLongMinusOne); }
+[[gnu::noinline]] void x87SquareRootOfMinusOne() { gLongSink = __builtin_sqrtl(gLongMinusOne); }
 [[gnu::noinline]] void x87StoreTooLargeAsFloat() { gFloatSink = static_cast<float>(gLongHuge); }
 [[gnu::noinline]] void x87MultiplyTooLarge() { gLongSink = gLongLargest * 2.0L; }
 [[gnu::noinline]] void sseDivideOneByZero() { gSink = gOne / gZero; }
 [[gnu::noinline]] void sseDivideZeroByZero() { gSink = gZero / gZero; }
-[[gnu::noinline]] void sseSquareRootOfMinusOne() { gSink = std::sqrt(gMinusOne); }
-[[gnu::noinline]] void sseFloatSquareRootOfMinusOne() { gFloatSink = std::sqrt(gFloatMinusOne); }
+[[gnu::noinline]] void sseSquareRootOfMinusOne() { gSink = __builtin_sqrt(gMinusOne); }
+[[gnu::noinline]] void sseFloatSquareRootOfMinusOne() { gFloatSink = __builtin_sqrtf(gFloatMinusOne); }
 [[gnu::noinline]] void sseMultiplyTooLarge() { gSink = gHuge * gHuge; }
 [[gnu::noinline]] void sseStoreTooLargeAsFloat() { gFloatSink = static_cast<float>(gHuge); }
 [[gnu::noinline]] void vexSquareRootOfMinusOne() {
