@@ -256,6 +256,12 @@ start_in_pane() {
   case $input in
     terminal*) ;;
     'file '*) set -- sh -c 'exec "$@" < "$0"' "$work/in" "$@" ;;
+    # Opened for reading and writing here: neither side's open waits for the other.
+    'fifo in pane')
+      mkfifo "$work/keys"
+      exec 7<> "$work/keys"
+      set -- sh -c 'exec "$@" < "$0"' "$work/keys" "$@"
+      ;;
     *) table_error "input $input in a pane" ;;
   esac
   T kill-server 2>/dev/null
@@ -323,6 +329,7 @@ step_picture_shown() { wait_until 10 picture_shown || fail "the picture was not 
 step_rate_drawn() { wait_until 10 rate_drawn || fail "no rate at the top of the picture"; }
 step_prompt_shown() { wait_until 15 pane_has 'Hit any key to return to system' || fail "no prompt on the terminal"; }
 step_shows() { pane_has "$1" || fail "the terminal does not show /$1/"; }  # REGEX
+step_hidden() { ! pane_has "$1" || fail "the terminal shows /$1/"; }  # REGEX
 # Only characters of the C locale's character set, ASCII: nothing a terminal in that locale
 # would show as garbage.
 step_plain_characters() { ! T capture-pane -p | LC_ALL=C grep -q '[^[:print:][:space:]]' || fail "characters beyond ASCII"; }
@@ -331,7 +338,7 @@ step_input_taken() { wait_until 10 input_taken || fail "the terminal's input was
 step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was written to standard output"; }
 step_waiting() { alive || fail "the program did not wait for a key"; }
 step_key() {  # KEY, a tmux key name in a pane; the bytes into a fifo
-  if [ "$input" = fifo ]; then printf '%s' "$1" >&7; else keys "$1"; fi
+  if [[ $input == fifo* ]]; then printf '%s' "$1" >&7; else keys "$1"; fi
 }
 step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
   local count=${1%% *} text=${1#* }
@@ -438,7 +445,7 @@ run_row() {
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
 
   has_ended=no
-  if [[ $input == terminal* || $output == terminal* ]]; then
+  if [[ $input == terminal* || $output == terminal* || $input == 'fifo in pane' ]]; then
     launch=pane
     # The program in a pane notes its pid first (it may run under faketime, which forks).
     # shellcheck disable=SC2016 # expanded by that shell
