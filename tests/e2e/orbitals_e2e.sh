@@ -14,8 +14,8 @@
 # outcome depends on the elapsed time the clock is pinned with faketime: frozen, or moving
 # by a fixed step at every reading ("@<start> i<step>"). Always through the faketime
 # command: it makes the shared memory that libfaketime keeps its state in and removes it
-# afterwards (a library left to make its own would leave it behind when the program ends
-# with _exit, and a later process with the same pid would pick up that stale state).
+# afterwards (a library left to make its own leaves it behind when its process is killed,
+# and a later process with the same pid would pick up that stale state).
 # libfaketime opens files of its own at start-up, which would take a closed standard
 # descriptor, so the closed-descriptor cases keep the real clock and delay the key instead.
 set -u
