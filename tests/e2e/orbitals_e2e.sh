@@ -273,7 +273,7 @@ start_in_pane() {
 pane_flag() { T display -p "#{$1}"; }
 picture_shown() { [ "$(pane_flag alternate_on)" = 1 ]; }
 # The program has taken the terminal's input (Ctrl+C typed before that is an interrupt).
-input_taken() { stty -F "$(pane_flag pane_tty)" -a | grep -qw -- -isig; }
+input_taken() { stty -F "$(pane_flag pane_tty)" -a | grep -qw -- -icanon; }
 # The rate is drawn into the picture's black border, in the pane's top rows.
 rate_drawn() { T capture-pane -p -S 0 -E 3 | grep -q '[^ ]'; }
 pane_has() { T capture-pane -p | grep -qE "$1"; }
@@ -346,6 +346,8 @@ step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
 }
 step_press_until_ended() { wait_until 10 press_once "$1"; }  # KEY
 step_signal() { kill -s "$1" "$pid"; }  # NAME
+# To the program's process group, as a shell's fg does after the terminal's own Ctrl+Z.
+step_group_signal() { kill -s "$1" -- "-$(ps -o pgid= -p "$pid" | tr -d ' ')"; }  # NAME
 step_pause() { sleep "$1"; }  # SECONDS
 step_reading_input() { wait_until 10 reading_input || fail "the program never read its input"; }
 step_stdout_nowhere() {
