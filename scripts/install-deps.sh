@@ -11,6 +11,8 @@ set -eu
 demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
 # GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
 test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
+# The web page's tests (tests/web): emscripten and node, headless Chromium driven by Selenium.
+test="$test emscripten nodejs chromium chromium-driver python3-selenium"
 sanitize="$test g++"
 memcheck="$test valgrind"
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "machine/null_presenter.h"
 #include "support/string_output.h"
@@ -158,6 +159,55 @@ TEST(AnimationDriver, AScreenThatCannotShowEndsTheRunWithIllegalFunctionCall) {
     EXPECT_EQ(error.code, RunError::kIllegalFunctionCall);
   }
   EXPECT_EQ(keyboard.polls, 0);
+}
+
+TEST(FrameRate, OnlyAZeroElapsedTimeFaults) {
+  EXPECT_EQ(rateDivisionFault(200, 5.0f, 5.0f), RunError::kDivisionByZero);
+  EXPECT_EQ(rateDivisionFault(0, 5.0f, 5.0f), RunError::kOverflow);  // 0 / 0 is invalid
+  EXPECT_EQ(rateDivisionFault(200, 86399.9921875f, 86399.9921875f), RunError::kDivisionByZero);
+  EXPECT_EQ(rateDivisionFault(200, 5.0f, 5.01f), std::nullopt);
+  EXPECT_EQ(rateDivisionFault(0, 5.0f, 6.0f), std::nullopt);
+  EXPECT_EQ(rateDivisionFault(200, 86399.5f, 1.0f), std::nullopt);  // across midnight
+}
+
+// A platform whose floating-point unit does not trap checks the division itself.
+class CheckingRunControl : public ThrowingRunControl {
+ public:
+  bool floatingPointFaultsTrap() const override { return false; }
+};
+
+TEST(FrameRate, WithoutTrapsAZeroElapsedTimeEndsTheRunAsTheTrapWould) {
+  for (const auto& [frame, expected] : {std::pair<std::int16_t, RunError>{200, RunError::kDivisionByZero},
+                                        std::pair<std::int16_t, RunError>{0, RunError::kOverflow}}) {
+    NullPresenter presenter;
+    StringOutput output;
+    Display display(presenter, true, output);
+    ASSERT_TRUE(display.enterGraphicsMode());
+    ScriptedKeyboard keyboard;
+    SteppingClock clock({5.0f});
+    CheckingRunControl runControl;
+    try {
+      reportFrameRate(display, keyboard, clock, runControl, frame, 5.0f);
+      FAIL() << "the rate was printed";
+    } catch (const RunErrorRaised& error) {
+      EXPECT_EQ(error.code, expected) << frame << " frames";
+    }
+    EXPECT_EQ(display.cursor().cursorRow, 1) << "nothing is printed";
+    EXPECT_EQ(keyboard.waits, 0);
+  }
+}
+
+TEST(FrameRate, WithoutTrapsAnElapsedTimePrintsTheRate) {
+  NullPresenter presenter;
+  StringOutput output;
+  Display display(presenter, true, output);
+  ASSERT_TRUE(display.enterGraphicsMode());
+  ScriptedKeyboard keyboard;
+  SteppingClock clock({6.0f});
+  CheckingRunControl runControl;
+  reportFrameRate(display, keyboard, clock, runControl, 200, 5.0f);
+  EXPECT_EQ(display.cursor().cursorRow, 2);
+  EXPECT_EQ(keyboard.waits, 1);
 }
 
 TEST(FrameRate, TheDifferenceAndTheQuotientAreNotRoundedInBetween) {

@@ -1,5 +1,12 @@
 #pragma once
 
+// The time of day h:m:s.c (hundredths) as seconds since midnight: the count of hundredths
+// divided by 100 in long double and rounded once more to the nearest float.
+inline float secondsFromTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
+  const long hundredthsSinceMidnight = ((hours * 60L + minutes) * 60L + seconds) * 100L + hundredths;
+  return static_cast<float>(static_cast<long double>(hundredthsSinceMidnight) / 100.0L);
+}
+
 class Clock {
  public:
   virtual ~Clock() = default;

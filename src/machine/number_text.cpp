@@ -1,8 +1,8 @@
 #include "machine/number_text.h"
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -55,11 +55,17 @@ DecimalForm nonFiniteForm(std::uint32_t bits) {
 DecimalForm sixteenDigitForm(std::uint32_t bits) {
   DecimalForm form;
   form.sign = (bits >> 31) != 0 ? '-' : ' ';
-  const double magnitude = std::bit_cast<float>(bits & 0x7fffffff);  // widening is exact
+  const double magnitude = __builtin_bit_cast(float, bits & 0x7fffffff);  // widening is exact
   // "d.ddddddddddddddde-XXX": 1 + 1 + 15 + 5 characters at most.
   char text[24];
-  const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific,
-                                    kConversionDigits - 1);
+#if defined(__cpp_lib_to_chars)
+  const char* const end =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, kConversionDigits - 1).ptr;
+#else
+  // The C++ library has no floating-point to_chars (libc++ before 14, as WebAssembly
+  // builds use); the C library's conversion is exact as well and writes the same text.
+  const char* const end = text + std::snprintf(text, sizeof text, "%.*e", kConversionDigits - 1, magnitude);
+#endif
   form.digits[0] = text[0];
   for (int i = 1; i < kConversionDigits; ++i) {
     form.digits[i] = text[i + 1];
@@ -67,7 +73,7 @@ DecimalForm sixteenDigitForm(std::uint32_t bits) {
   // The exponent's sign follows the "e"; from_chars takes no "+".
   const char* exponentSign = text + kConversionDigits + 2;
   int firstDigitPower = 0;
-  std::from_chars(exponentSign + 1, result.ptr, firstDigitPower);
+  std::from_chars(exponentSign + 1, end, firstDigitPower);
   if (*exponentSign == '-') {
     firstDigitPower = -firstDigitPower;
   }
@@ -100,7 +106,7 @@ void reduceToShownDigits(DecimalForm& form) {
 }
 
 DecimalForm decimalForm(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto bits = __builtin_bit_cast(std::uint32_t, value);
   constexpr std::uint32_t kExponentMask = 0x7f800000;
   if ((bits & kExponentMask) == kExponentMask) {
     return nonFiniteForm(bits);

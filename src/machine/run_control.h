@@ -24,4 +24,8 @@ class RunControl {
   [[noreturn]] virtual void raiseRunError(RunError code, ErrorLocation location) = 0;
   // The location a report gives for an instruction of the program at `codeAddress`.
   virtual ErrorLocation locationOf(const void* codeAddress) const = 0;
+  // Whether a floating-point fault stops the faulting operation and reaches raiseRunError by
+  // itself. Where it does not (WebAssembly has no traps), the program checks the operations
+  // that can fault before it carries them out.
+  virtual bool floatingPointFaultsTrap() const { return true; }
 };

@@ -14,11 +14,18 @@ PrimaryRaySetUp primaryRaySetUp(const Scene& scene, float px, float py) {
   return setUp;
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 bool cpuHasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 bool cpuHasAvx512() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma");
 }
+#else
+// The wider lanes are x86's alone; elsewhere (WebAssembly's 128-bit SIMD) the SSE2 ones run.
+bool cpuHasAvx2() { return false; }
+
+bool cpuHasAvx512() { return false; }
+#endif
 
 SampleBatchTracer fastestSampleBatchTracer() {
   static const SampleBatchTracer fastest = cpuHasAvx512() ? traceSampleBatchAvx512

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "machine/clock.h"
 #include "machine/display.h"
@@ -16,3 +17,7 @@ void reportFrameRate(Display& display, Keyboard& keyboard, Clock& clock, RunCont
 // The rate as the report forms it: the difference and the quotient carried with a
 // 64-bit significand, only the quotient rounded to a 32-bit float.
 float frameRate(std::int64_t frames, float startTime, float now);
+
+// The fault that frameRate's division would raise: zero divided by zero is an invalid
+// operation, reported as an overflow; any other count divided by zero a division by zero.
+std::optional<RunError> rateDivisionFault(std::int64_t frames, float startTime, float now);

@@ -3,3 +3,7 @@
 void failPlatformOperation(RunControl& runControl) {
   runControl.raiseRunError(RunError::kIllegalFunctionCall, runControl.locationOf(__builtin_return_address(0)));
 }
+
+void failFloatingPointOperation(RunControl& runControl, RunError code) {
+  runControl.raiseRunError(code, runControl.locationOf(__builtin_return_address(0)));
+}

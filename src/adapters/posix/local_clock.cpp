@@ -4,11 +4,6 @@
 
 #include "adapters/posix/floating_point_traps.h"
 
-float secondsFromTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
-  const long hundredthsSinceMidnight = ((hours * 60L + minutes) * 60L + seconds) * 100L + hundredths;
-  return static_cast<float>(static_cast<long double>(hundredthsSinceMidnight) / 100.0L);
-}
-
 float LocalClock::secondsSinceMidnight() {
   timespec now{};
   std::tm local{};

@@ -11,27 +11,12 @@
 
 #include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
+#include "machine/error_report.h"
 
 namespace {
 
-constexpr std::string_view kModuleName = "ORBITALS";
-constexpr std::string_view kPrompt = "Hit any key to return to system";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(200);
-
-std::string_view errorMessage(RunError code) {
-  switch (code) {
-    case RunError::kIllegalFunctionCall: return "Illegal function call";
-    case RunError::kOverflow: return "Overflow";
-    case RunError::kDivisionByZero: return "Division by zero";
-  }
-  return "Overflow";
-}
-
-void appendHex4(std::string& text, std::uint16_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-}
 
 // The whole text or as much as standard output takes: a failure ends nothing.
 void writeToStandardOutput(std::string_view text) { writeAll(STDOUT_FILENO, text); }
@@ -46,21 +31,6 @@ RunState startRun() {
   state.outputIsConsole = isatty(STDOUT_FILENO) == 1;
   state.inputIsConsole = isatty(STDIN_FILENO) == 1;
   return state;
-}
-
-std::string errorReport(RunError code, ErrorLocation location) {
-  std::string report;
-  report += kLineEnd;
-  report += errorMessage(code);
-  report += " in ";
-  report += "module ";
-  report += kModuleName;
-  report += " at address ";
-  appendHex4(report, location.segment);
-  report += ':';
-  appendHex4(report, location.offset);
-  report += kLineEnd;
-  return report;
 }
 
 PosixRunControl::PosixRunControl(RunState state, Display& display, std::function<void()> waitForNewKey,
@@ -91,7 +61,7 @@ void PosixRunControl::raiseRunError(RunError code, ErrorLocation location) {
   if (overThePicture) reportToRepeat_ = report;
   if (state_.inputIsConsole && state_.outputIsConsole) {
     writeToConsole(kLineEnd);
-    writeToConsole(kPrompt);
+    writeToConsole(kErrorReportPrompt);
     std::this_thread::sleep_for(kPauseBeforeKeyWait);
     waitForNewKey_();
     writeToConsole(kLineEnd);

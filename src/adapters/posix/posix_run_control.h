@@ -22,9 +22,6 @@ constexpr int kRunErrorExitStatus = 1;
 // handler (see runWithFloatingPointTraps).
 RunState startRun();
 
-// "\r\n<message> in module ORBITALS at address SSSS:OOOO\r\n".
-std::string errorReport(RunError code, ErrorLocation location);
-
 // The ends of the run. Both start by resetting the floating-point unit (traps off: only
 // library code follows) and end in the finish hook.
 //  - waitForNewKey: empties the key buffer and waits for one new keystroke, without echo;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "machine/clock.h"
+
+// The local time of day as the browser tells it.
+class PageClock final : public Clock {
+ public:
+  float secondsSinceMidnight() override;
+};

@@ -1,0 +1,42 @@
+// The demo on a web page: the program's one thread is the page's, and at every key poll and
+// key wait it gives way to the browser, which draws the canvas and delivers the keys.
+#include <emscripten/emscripten.h>
+
+#include "adapters/browser/page_clock.h"
+#include "adapters/browser/page_events.h"
+#include "adapters/browser/page_presenter.h"
+#include "adapters/browser/page_run_control.h"
+#include "machine/console_keyboard.h"
+#include "machine/display.h"
+#include "machine/key_buffer.h"
+#include "renderer/animation_driver.h"
+
+// The page's watch mode, from its address: ?fps=N (the page has checked N) and &loop=1.
+EM_JS(int, pageFramesPerSecond, (), { return Module.watchMode ? Module.watchMode.framesPerSecond : 0; });
+EM_JS(bool, pageLoops, (), { return Module.watchMode ? Module.watchMode.loop : false; });
+
+namespace {
+
+WatchMode watchModeOfPage() { return {.framesPerSecond = pageFramesPerSecond(), .loop = pageLoops()}; }
+
+// The page is the console: no text ever goes elsewhere.
+class NoOutput final : public ByteOutput {
+ public:
+  void write(std::string_view) override {}
+};
+
+}  // namespace
+
+int main() {
+  PagePresenter presenter;
+  NoOutput noOutput;
+  Display display(presenter, true, noOutput);
+  KeyBuffer keys;
+  PageEventPump events(presenter, keys);
+  ConsoleKeyboard keyboard(keys, events, true);
+  PageClock clock;
+  PageRunControl runControl(display, keyboard);
+  AnimationDriver driver(display, keyboard, clock, runControl, events, watchModeOfPage());
+  startCollectingKeyPresses();
+  driver.run();
+}

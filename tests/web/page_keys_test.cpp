@@ -1,0 +1,64 @@
+#include "adapters/browser/page_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct PageKeyCase {
+  std::string name;
+  PageKeyPress press;
+  std::optional<PcKeystroke> expected;
+};
+
+PageKeyPress pressOf(std::string code) { return PageKeyPress{std::move(code), {}}; }
+PageKeyPress withShift(PageKeyPress press) { press.modifiers.shift = true; return press; }
+PageKeyPress withCtrl(PageKeyPress press) { press.modifiers.ctrl = true; return press; }
+PageKeyPress withAlt(PageKeyPress press) { press.modifiers.alt = true; return press; }
+PageKeyPress withCapsLock(PageKeyPress press) { press.modifiers.capsLock = true; return press; }
+PageKeyPress withNumLock(PageKeyPress press) { press.modifiers.numLock = true; return press; }
+
+class PageKeys : public testing::TestWithParam<PageKeyCase> {};
+
+TEST_P(PageKeys, StoreWhatThePcBiosStores) {
+  EXPECT_EQ(translatePageKey(GetParam().press), GetParam().expected);
+}
+
+constexpr std::optional<PcKeystroke> kNothing = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeys,
+    testing::Values(
+        PageKeyCase{"LetterA", pressOf("KeyA"), PcKeystroke{'a', 0x1E}},
+        PageKeyCase{"ShiftZ", withShift(pressOf("KeyZ")), PcKeystroke{'Z', 0x2C}},
+        PageKeyCase{"CapsLockQ", withCapsLock(pressOf("KeyQ")), PcKeystroke{'Q', 0x10}},
+        PageKeyCase{"CapsLockShiftQ", withShift(withCapsLock(pressOf("KeyQ"))), PcKeystroke{'q', 0x10}},
+        PageKeyCase{"CtrlC", withCtrl(pressOf("KeyC")), PcKeystroke{0x03, 0x2E}},
+        PageKeyCase{"AltX", withAlt(pressOf("KeyX")), PcKeystroke{0x00, 0x2D}},
+        PageKeyCase{"AltCtrlXTakesAlt", withCtrl(withAlt(pressOf("KeyX"))), PcKeystroke{0x00, 0x2D}},
+        PageKeyCase{"Enter", pressOf("Enter"), PcKeystroke{0x0D, 0x1C}},
+        PageKeyCase{"AltEnter", withAlt(pressOf("Enter")), PcKeystroke{0x00, 0x1C}},
+        PageKeyCase{"ShiftTab", withShift(pressOf("Tab")), PcKeystroke{0x00, 0x0F}},
+        PageKeyCase{"Ctrl2", withCtrl(pressOf("Digit2")), PcKeystroke{0x00, 0x03}},
+        PageKeyCase{"Ctrl1StoresNothing", withCtrl(pressOf("Digit1")), kNothing},
+        PageKeyCase{"F1", pressOf("F1"), PcKeystroke{0x00, 0x3B}},
+        PageKeyCase{"ShiftF12", withShift(pressOf("F12")), PcKeystroke{0x00, 0x88}},
+        PageKeyCase{"GreyArrowUp", pressOf("ArrowUp"), PcKeystroke{0xE0, 0x48}},
+        PageKeyCase{"AltDelete", withAlt(pressOf("Delete")), PcKeystroke{0x00, 0xA3}},
+        PageKeyCase{"Keypad8AsCursorKey", pressOf("Numpad8"), PcKeystroke{0x00, 0x48}},
+        PageKeyCase{"Keypad8WithNumLock", withNumLock(pressOf("Numpad8")), PcKeystroke{'8', 0x48}},
+        PageKeyCase{"Keypad8ShiftAgainstNumLock", withShift(withNumLock(pressOf("Numpad8"))),
+                    PcKeystroke{0x00, 0x48}},
+        PageKeyCase{"Keypad5AsCursorKeyStoresNothing", pressOf("Numpad5"), kNothing},
+        PageKeyCase{"AltKeypad1StoresNothing", withAlt(withNumLock(pressOf("Numpad1"))), kNothing},
+        PageKeyCase{"KeypadEnter", pressOf("NumpadEnter"), PcKeystroke{0x0D, 0xE0}},
+        PageKeyCase{"KeypadSlash", pressOf("NumpadDivide"), PcKeystroke{'/', 0xE0}},
+        PageKeyCase{"CtrlBreak", withCtrl(pressOf("Pause")), PcKeystroke{0x00, 0x00}},
+        PageKeyCase{"PauseAloneStoresNothing", pressOf("Pause"), kNothing},
+        PageKeyCase{"ShiftAloneStoresNothing", withShift(pressOf("ShiftLeft")), kNothing},
+        PageKeyCase{"KeyOutsideTheUsLayout", pressOf("IntlRo"), kNothing},
+        PageKeyCase{"NotALetterCode", pressOf("Key1"), kNothing}),
+    [](const testing::TestParamInfo<PageKeyCase>& param) { return param.param.name; });
+
+}  // namespace
