@@ -47,4 +47,8 @@ done
 for document in README.md LICENSE; do
   [ -f "$prefix/share/doc/orbitals/$document" ] || fail "$document not in the doc folder"
 done
+# Every picture the README shows, at the place its link names.
+for picture in $(grep -o '](docs/[^)]*\.png)' "$source/README.md" | tr -d '()]'); do
+  [ -f "$prefix/share/doc/orbitals/$picture" ] || fail "the README's $picture not in the doc folder"
+done
 exit 0

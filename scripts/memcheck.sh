@@ -4,11 +4,10 @@
 # opened and left open at exit (only 0, 1, 2 and inherited ones may be open), and any process
 # of the run still there after it.
 #
-# orbitals ends with _exit from the main thread while its program thread still runs, and
-# never destroys its static objects, on purpose (the program thread may still use them):
-# still-reachable blocks and the program thread's own thread storage (reported as possibly
-# lost) are what such an end leaves, not leaks. Valgrind does not raise floating-point traps
-# and computes long double with 64 bits: these runs check memory, not the picture.
+# orbitals returns from main with what it made released; the blocks still reachable at exit
+# are the libraries' own (SDL's state beyond its video subsystem, glib's tables under chafa),
+# not leaks. Valgrind does not raise floating-point traps and computes long double with 64
+# bits: these runs check memory, not the picture.
 # Usage: scripts/memcheck.sh   (installs what is missing and builds build/test/ first)
 set -u
 cd "$(dirname "$0")/.." || exit 1
@@ -68,8 +67,8 @@ headless capture-raw 0 /dev/null "$build/orbitals-capture" --frames 0-1 --raw "$
 headless capture-unwritable 1 /dev/null "$build/orbitals-capture" --frame 0 --png /nonexistent-dir/frame.png
 
 # On a terminal (a tmux pane, its own session): the terminal picture and the terminal's
-# keyboard thread. Two keys typed together: the first stops the animation, the second ends
-# the final wait.
+# keyboard. Two keys typed together: the first stops the animation, the second ends the
+# final wait.
 # shellcheck disable=SC2086
 SESSION_FILE="$work/terminal-session" scripts/run-on-terminal.sh xy \
   valgrind $valgrind_options --log-file="$work/orbitals-terminal.valgrind" "$build/orbitals"

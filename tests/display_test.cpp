@@ -40,9 +40,9 @@ void paintPicture(Display& display) {
   for (int offset = 0; offset < kFrameBufferSize; ++offset) display.frameBuffer().store(offset, pictureIndex(offset));
 }
 
-std::vector<std::uint8_t> pixelsOf(const Display& display) {
-  std::vector<std::uint8_t> pixels(kFrameBufferSize);
-  for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels[offset] = display.frameBuffer().load(offset);
+FramePixels pixelsOf(const Display& display) {
+  FramePixels pixels;
+  display.frameBuffer().copyTo(pixels);
   return pixels;
 }
 
@@ -88,7 +88,7 @@ TEST(DisplayModeTest, EnteringTheModeClearsTheScreenAndResetsCursorAndColour) {
   EXPECT_EQ(presenter.shownPixels, &display.frameBuffer());
   EXPECT_EQ(presenter.shownPalette, &display.palette());
   EXPECT_TRUE(display.inGraphicsMode());
-  EXPECT_EQ(pixelsOf(display), std::vector<std::uint8_t>(kFrameBufferSize, 0));
+  EXPECT_EQ(pixelsOf(display), FramePixels{});
   EXPECT_EQ(display.cursor().cursorRow, 1);
   EXPECT_EQ(display.cursor().cursorColumn, 1);
   EXPECT_EQ(display.textColour(), 15);
@@ -433,7 +433,7 @@ TEST_F(RedirectedDisplayTest, FailedWriteDrawsNothingOnTheScreen) {
   standardOutput.failing = true;
   display.writeText(" 18.18182 ");
   display.endLine();
-  EXPECT_EQ(pixelsOf(display), std::vector<std::uint8_t>(kFrameBufferSize, 0));
+  EXPECT_EQ(pixelsOf(display), FramePixels{});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -246,6 +247,53 @@ TEST_F(TerminalPresenterTest, GivesTheScreenBackWhileSuspendedAndDrawsItWholeOnR
   EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u);
   presenter.restore();
   EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
+}
+
+termios modeOf(int fd) {
+  termios mode{};
+  EXPECT_EQ(tcgetattr(fd, &mode), 0);
+  return mode;
+}
+
+bool echoes(int fd) { return (modeOf(fd).c_lflag & ECHO) != 0; }
+
+// A terminal that is not the keyboard (standard input redirected) echoes what is typed on it:
+// not over the picture, and its echo is back whenever the terminal is given back.
+TEST_F(TerminalPresenterTest, TurnsTheEchoOffWhileShownAndBackWheneverTheTerminalIsGivenBack) {
+  const termios before = modeOf(terminal.fd());
+  ASSERT_TRUE(echoes(terminal.fd()));
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  EXPECT_FALSE(echoes(terminal.fd()));
+  terminal.type("typed");
+  EXPECT_EQ(terminal.output().find("typed"), std::string::npos) << "not echoed";
+
+  presenter.suspend();
+  EXPECT_TRUE(echoes(terminal.fd())) << "stopped";
+  presenter.resume();
+  EXPECT_FALSE(echoes(terminal.fd()));
+  termios shellsMode = modeOf(terminal.fd());
+  shellsMode.c_lflag |= ECHO;  // a stop it was not told of, and the shell's own mode meanwhile
+  tcsetattr(terminal.fd(), TCSANOW, &shellsMode);
+  presenter.resume();
+  EXPECT_FALSE(echoes(terminal.fd()));
+
+  presenter.restore();
+  const termios after = modeOf(terminal.fd());
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+}
+
+// The keyboard's own terminal is in raw mode, its echo off, before the picture is shown; the
+// keyboard gives its mode back itself, after the picture.
+TEST_F(TerminalPresenterTest, LeavesTheModeOfATerminalThatDoesNotEchoAsItIs) {
+  termios raw = modeOf(terminal.fd());
+  cfmakeraw(&raw);
+  tcsetattr(terminal.fd(), TCSANOW, &raw);
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  presenter.suspend();
+  presenter.resume();
+  presenter.restore();
+  EXPECT_EQ(modeOf(terminal.fd()).c_lflag, raw.c_lflag);
 }
 
 TEST(TerminalPresenter, ATerminalThatCannotShowThePictureIsToldWhyAndLeftAlone) {

@@ -76,7 +76,8 @@ TEST_F(RunLoopTest, GoingOnAfterAStopTakesTheTerminalsRawModeAgain) {
   raise(SIGCONT);
   EXPECT_EQ(exitStatusOfPump(), std::nullopt);
   ASSERT_EQ(tcgetattr(terminal_.fd(), &mode), 0);
-  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(mode.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(mode.c_cc[VINTR], _POSIX_VDISABLE);
 }
 
 TEST_F(RunLoopTest, WaitingForAFramesTimeTakesWhatComesInMeanwhile) {

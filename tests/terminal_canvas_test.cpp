@@ -53,6 +53,15 @@ TEST(TerminalCanvas, IndexedColoursAreIndicesOfTheTerminalsPalette) {
   }
 }
 
+// The picture's dark blue background, (0, 49, 101): nearest in RGB is the teal (0, 95, 95)
+// of index 23; nearest by sight the blue (0, 0, 135) of index 18.
+TEST(TerminalCanvas, InTwoHundredFiftySixColoursThePictureKeepsItsHue) {
+  TerminalCanvas canvas(TerminalColours::kIndexed256, TerminalSymbols::kBlocksAndQuadrants);
+  TerminalPicture picture{0, 0, 16, 6, {}};
+  canvas.draw(twoHalves(0x003165, 0x003165).data(), picture);
+  EXPECT_EQ(coloursShown(picture), std::set<std::int32_t>{18});
+}
+
 TEST(TerminalCanvas, TheSymbolsAreOnlyThoseTheTerminalCanShow) {
   // Stripes finer than a cell ask for every kind of symbol.
   std::vector<std::uint32_t> stripes(kFrameBufferSize);

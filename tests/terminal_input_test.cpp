@@ -46,7 +46,12 @@ TEST_F(TerminalInputTest, RawModeWhileRunningAndTheOldModeAfterRestore) {
   ASSERT_NE(input_, nullptr);
   termios running{};
   ASSERT_EQ(tcgetattr(terminal_.fd(), &running), 0);
-  EXPECT_EQ(running.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(running.c_lflag & (ECHO | ICANON | IEXTEN), 0u);
+  // Ctrl+C is a key; Ctrl+Z suspends, as the shell's user set it.
+  EXPECT_EQ(running.c_cc[VINTR], _POSIX_VDISABLE);
+  EXPECT_EQ(running.c_cc[VQUIT], _POSIX_VDISABLE);
+  EXPECT_NE(running.c_lflag & ISIG, 0u);
+  EXPECT_EQ(running.c_cc[VSUSP], before.c_cc[VSUSP]);
   EXPECT_EQ(running.c_iflag & (IXON | ICRNL), 0u);
   EXPECT_EQ(running.c_oflag, before.c_oflag);
   input_->restore();
@@ -56,6 +61,7 @@ TEST_F(TerminalInputTest, RawModeWhileRunningAndTheOldModeAfterRestore) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VINTR], before.c_cc[VINTR]);
 }
 
 TEST_F(TerminalInputTest, DestructionGivesTheModeBack) {

@@ -64,7 +64,7 @@ struct WatchedRun {
     AnimationDriver driver(display, keyboard, time, runControl, time, watch);
     EXPECT_THROW(driver.run(), RunEnded);
     frame = driver.frame();
-    for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels.push_back(display.frameBuffer().load(offset));
+    display.frameBuffer().copyTo(pixels);
     framesCounted = driver.framesCounted();
     printed = output.text;
   }
@@ -76,7 +76,7 @@ struct WatchedRun {
   int frame = -1;
   std::int64_t framesCounted = -1;
   std::string printed;
-  std::vector<std::uint8_t> pixels;
+  FramePixels pixels{};
 };
 
 std::vector<Duration> everyPeriod(Duration start, Duration period, int count) {

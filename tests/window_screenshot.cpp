@@ -1,6 +1,7 @@
 // Shows a known picture in a real window and checks screenshots of the screen:
 // every pixel of the picture, read back at its centre, has its palette colour;
 // a palette change recolours it; a wider window gets black bars at the sides.
+// The window carries the program's icon for the desktop (_NET_WM_ICON).
 // Runs under an X server of 1280 x 800 (see window_screenshot.sh); the program's
 // thread calls show, changes the palette and restores, as the program does.
 
@@ -15,11 +16,13 @@
 
 #include "machine/presented_picture.h"
 #include "adapters/sdl/sdl_window_presenter.h"
+#include "window_icon.h"
 
 namespace {
 
 constexpr int kScreenshotWidth = 1280;
 constexpr int kScreenshotHeight = 800;
+constexpr const char* kFindWindow = "xdotool search --name '^Orbitals$'";
 
 struct Image {
   int width = 0;
@@ -149,6 +152,34 @@ bool checkScreen(const char* what, PictureRect place, const FrameBuffer& pixels,
   return wrong == 0;
 }
 
+// The window's _NET_WM_ICON: width, height, then one 0xAARRGGBB number a pixel.
+std::vector<std::uint32_t> windowIconProperty() {
+  std::vector<std::uint32_t> numbers;
+  const std::string command =
+      std::string("xprop -notype -f _NET_WM_ICON 32c _NET_WM_ICON -id \"$(") + kFindWindow + ")\"";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return numbers;
+  int c = std::fgetc(pipe);
+  while (c != EOF && c != '=') c = std::fgetc(pipe);
+  unsigned long number = 0;
+  while (std::fscanf(pipe, " %lu ,", &number) == 1) numbers.push_back(static_cast<std::uint32_t>(number));
+  pclose(pipe);
+  return numbers;
+}
+
+bool checkIcon() {
+  const std::vector<std::uint32_t> property = windowIconProperty();
+  std::vector<std::uint32_t> expected{kWindowIconSize, kWindowIconSize};
+  for (int pixel = 0; pixel < kWindowIconSize * kWindowIconSize; ++pixel) {
+    const std::uint8_t* rgba = &kWindowIconRgba[pixel * 4];
+    expected.push_back(std::uint32_t{rgba[3]} << 24 | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 |
+                       rgba[2]);
+  }
+  const bool same = property == expected;
+  std::printf("icon: %zu numbers, %s\n", property.size(), same ? "the program's" : "NOT the program's");
+  return same;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,12 +207,13 @@ int main(int argc, char** argv) {
     // No window manager: the 960 x 720 window stands in the middle of the screen.
     const PictureRect window{(kScreenshotWidth - 960) / 2, (kScreenshotHeight - 720) / 2, 960, 720};
     passed &= checkScreen("window of 960 x 720", window, *pixels, palette, savePath);
+    passed &= checkIcon();
 
     palette.set(5, {63, 63, 0});
     updateFor(std::chrono::milliseconds(300));
     passed &= checkScreen("after a palette change", window, *pixels, palette, nullptr);
 
-    const std::string resize = "xdotool search --name '^Orbitals$' windowmove 0 0 windowsize " +
+    const std::string resize = std::string(kFindWindow) + " windowmove 0 0 windowsize " +
                                std::to_string(kScreenshotWidth) + ' ' + std::to_string(kScreenshotHeight);
     passed &= std::system(resize.c_str()) == 0;
     updateFor(std::chrono::milliseconds(500));

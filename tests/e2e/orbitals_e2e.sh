@@ -14,8 +14,8 @@
 # outcome depends on the elapsed time the clock is pinned with faketime: frozen, or moving
 # by a fixed step at every reading ("@<start> i<step>"). Always through the faketime
 # command: it makes the shared memory that libfaketime keeps its state in and removes it
-# afterwards (a library left to make its own would leave it behind when the program ends
-# with _exit, and a later process with the same pid would pick up that stale state).
+# afterwards (a library left to make its own leaves it behind when its process is killed,
+# and a later process with the same pid would pick up that stale state).
 # libfaketime opens files of its own at start-up, which would take a closed standard
 # descriptor, so the closed-descriptor cases keep the real clock and delay the key instead.
 set -u
@@ -256,6 +256,12 @@ start_in_pane() {
   case $input in
     terminal*) ;;
     'file '*) set -- sh -c 'exec "$@" < "$0"' "$work/in" "$@" ;;
+    # Opened for reading and writing here: neither side's open waits for the other.
+    'fifo in pane')
+      mkfifo "$work/keys"
+      exec 7<> "$work/keys"
+      set -- sh -c 'exec "$@" < "$0"' "$work/keys" "$@"
+      ;;
     *) table_error "input $input in a pane" ;;
   esac
   T kill-server 2>/dev/null
@@ -267,7 +273,7 @@ start_in_pane() {
 pane_flag() { T display -p "#{$1}"; }
 picture_shown() { [ "$(pane_flag alternate_on)" = 1 ]; }
 # The program has taken the terminal's input (Ctrl+C typed before that is an interrupt).
-input_taken() { stty -F "$(pane_flag pane_tty)" -a | grep -qw -- -isig; }
+input_taken() { stty -F "$(pane_flag pane_tty)" -a | grep -qw -- -icanon; }
 # The rate is drawn into the picture's black border, in the pane's top rows.
 rate_drawn() { T capture-pane -p -S 0 -E 3 | grep -q '[^ ]'; }
 pane_has() { T capture-pane -p | grep -qE "$1"; }
@@ -323,6 +329,7 @@ step_picture_shown() { wait_until 10 picture_shown || fail "the picture was not 
 step_rate_drawn() { wait_until 10 rate_drawn || fail "no rate at the top of the picture"; }
 step_prompt_shown() { wait_until 15 pane_has 'Hit any key to return to system' || fail "no prompt on the terminal"; }
 step_shows() { pane_has "$1" || fail "the terminal does not show /$1/"; }  # REGEX
+step_hidden() { ! pane_has "$1" || fail "the terminal shows /$1/"; }  # REGEX
 # Only characters of the C locale's character set, ASCII: nothing a terminal in that locale
 # would show as garbage.
 step_plain_characters() { ! T capture-pane -p | LC_ALL=C grep -q '[^[:print:][:space:]]' || fail "characters beyond ASCII"; }
@@ -331,7 +338,7 @@ step_input_taken() { wait_until 10 input_taken || fail "the terminal's input was
 step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was written to standard output"; }
 step_waiting() { alive || fail "the program did not wait for a key"; }
 step_key() {  # KEY, a tmux key name in a pane; the bytes into a fifo
-  if [ "$input" = fifo ]; then printf '%s' "$1" >&7; else keys "$1"; fi
+  if [[ $input == fifo* ]]; then printf '%s' "$1" >&7; else keys "$1"; fi
 }
 step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
   local count=${1%% *} text=${1#* }
@@ -339,6 +346,8 @@ step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
 }
 step_press_until_ended() { wait_until 10 press_once "$1"; }  # KEY
 step_signal() { kill -s "$1" "$pid"; }  # NAME
+# To the program's process group, as a shell's fg does after the terminal's own Ctrl+Z.
+step_group_signal() { kill -s "$1" -- "-$(ps -o pgid= -p "$pid" | tr -d ' ')"; }  # NAME
 step_pause() { sleep "$1"; }  # SECONDS
 step_reading_input() { wait_until 10 reading_input || fail "the program never read its input"; }
 step_stdout_nowhere() {
@@ -438,7 +447,7 @@ run_row() {
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
 
   has_ended=no
-  if [[ $input == terminal* || $output == terminal* ]]; then
+  if [[ $input == terminal* || $output == terminal* || $input == 'fifo in pane' ]]; then
     launch=pane
     # The program in a pane notes its pid first (it may run under faketime, which forks).
     # shellcheck disable=SC2016 # expanded by that shell

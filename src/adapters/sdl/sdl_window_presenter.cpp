@@ -9,6 +9,7 @@
 
 #include "adapters/sdl/window_keys.h"
 #include "machine/presented_picture.h"
+#include "window_icon.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ int eventDescriptorOf(SDL_Window* window) {
 // Alt+Enter, which the program itself ignores, toggles full screen as DOS boxes did.
 bool isAltEnter(const SDL_KeyboardEvent& key) {
   return (key.keysym.sym == SDLK_RETURN || key.keysym.sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+// The icon that the desktop shows for the window (its taskbar entry, the window switcher);
+// a window without one is still a window.
+void setIcon(SDL_Window* window) {
+  // SDL only reads the pixels, which outlive the surface.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(kWindowIconRgba), kWindowIconSize,
+                                                         kWindowIconSize, 32, kWindowIconSize * 4,
+                                                         SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 }  // namespace
@@ -91,6 +104,7 @@ bool SdlWindowPresenter::open() {
   window_.reset(SDL_CreateWindow("Orbitals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
                                  kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (window_ == nullptr) return false;
+  setIcon(window_.get());
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (renderer_ == nullptr) return false;
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,

@@ -3,6 +3,8 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "machine/frame_buffer.h"
 
@@ -11,7 +13,7 @@ namespace {
 ChafaCanvasMode canvasModeFor(TerminalColours colours) {
   switch (colours) {
     case TerminalColours::kDirect: return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case TerminalColours::kIndexed256: return CHAFA_CANVAS_MODE_INDEXED_240;
+    case TerminalColours::kIndexed256: return CHAFA_CANVAS_MODE_TRUECOLOR;  // see nearestOf256
     case TerminalColours::kIndexed16: return CHAFA_CANVAS_MODE_INDEXED_16;
     case TerminalColours::kIndexed8: return CHAFA_CANVAS_MODE_INDEXED_8;
   }
@@ -38,6 +40,32 @@ void toRgb(const std::uint32_t* argb, std::vector<std::uint8_t>& rgb) {
     rgb[3 * i + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
     rgb[3 * i + 2] = static_cast<std::uint8_t>(argb[i]);
   }
+}
+
+// An sRGB colour in DIN99d, a colour space in which distance follows what the eye tells
+// apart (chafa offers it too, but then takes three to five times as long to draw).
+std::array<double, 3> din99dOf(std::int32_t rgb) {
+  auto linear = [](int component) {
+    const double c = component / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  const double r = linear(rgb >> 16 & 0xFF);
+  const double g = linear(rgb >> 8 & 0xFF);
+  const double b = linear(rgb & 0xFF);
+  const double z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
+  const double x = 1.12 * (0.4124 * r + 0.3576 * g + 0.1805 * b) - 0.12 * z;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  // CIELAB of the adjusted X, Y, Z (D65 white), then DIN99d's own lightness, chroma and hue.
+  auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+  const double lightness = 116.0 * f(y) - 16.0;
+  const double a = 500.0 * (f(x / 0.95047) - f(y));
+  const double bLab = 200.0 * (f(y) - f(z / 1.08883));
+  const double turn = 50.0 * std::acos(-1.0) / 180.0;
+  const double e = a * std::cos(turn) + bLab * std::sin(turn);
+  const double fAxis = 1.14 * (bLab * std::cos(turn) - a * std::sin(turn));
+  const double chroma = 22.5 * std::log1p(0.06 * std::hypot(e, fAxis));
+  const double hue = std::atan2(fAxis, e) + turn;
+  return {325.22 * std::log1p(0.0036 * lightness), chroma * std::cos(hue), chroma * std::sin(hue)};
 }
 
 }  // namespace
@@ -79,7 +107,7 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
       cell.symbol = chafa_canvas_get_char_at(canvas_.get(), x, y);
       gint foreground = 0;
       gint background = 0;
-      if (colours_ == TerminalColours::kDirect) {
+      if (colours_ == TerminalColours::kDirect || colours_ == TerminalColours::kIndexed256) {
         chafa_canvas_get_colors_at(canvas_.get(), x, y, &foreground, &background);
       } else {
         chafa_canvas_get_raw_colors_at(canvas_.get(), x, y, &foreground, &background);
@@ -89,8 +117,34 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
       if (background < 0) background = foreground;
       cell.foreground = std::max(foreground, 0);
       cell.background = std::max(background, 0);
+      if (colours_ == TerminalColours::kIndexed256) {
+        cell.foreground = nearestOf256(cell.foreground);
+        cell.background = nearestOf256(cell.background);
+      }
     }
   }
+}
+
+// Nearest by sight, in DIN99d: nearest in RGB, as chafa's 240-colour mode picks, shows the
+// picture's dark blue (0, 49, 101) as teal (0, 95, 95); this gives blue (0, 0, 135). Found
+// once for each colour: a picture has few, and a redraw mostly the same ones.
+int TerminalCanvas::nearestOf256(std::int32_t rgb) {
+  constexpr int kFirst = 16;  // the 240 above the first 16, which users often change
+  if (const auto known = nearest256_.find(rgb); known != nearest256_.end()) return known->second;
+  if (palette256_.empty()) {
+    for (int index = kFirst; index < 256; ++index) palette256_.push_back(din99dOf(indexedColour256(index)));
+  }
+  const std::array<double, 3> colour = din99dOf(rgb);
+  auto distanceTo = [&colour](const std::array<double, 3>& entry) {
+    return (colour[0] - entry[0]) * (colour[0] - entry[0]) + (colour[1] - entry[1]) * (colour[1] - entry[1]) +
+           (colour[2] - entry[2]) * (colour[2] - entry[2]);
+  };
+  int nearest = kFirst;
+  for (int index = kFirst + 1; index < 256; ++index) {
+    if (distanceTo(palette256_[index - kFirst]) < distanceTo(palette256_[nearest - kFirst])) nearest = index;
+  }
+  nearest256_.emplace(rgb, nearest);
+  return nearest;
 }
 
 void SixelImage::Release::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "adapters/terminal/terminal_capabilities.h"
@@ -29,12 +31,16 @@ class TerminalCanvas {
     void operator()(ChafaCanvas* canvas) const;
   };
 
+  int nearestOf256(std::int32_t rgb);
+
   TerminalColours colours_;
   TerminalSymbols symbols_;
   std::unique_ptr<ChafaCanvas, CanvasRelease> canvas_;
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> rgb_;  // the picture as bytes for chafa
+  std::vector<std::array<double, 3>> palette256_;   // the 240 colours in DIN99d
+  std::unordered_map<std::int32_t, int> nearest256_;  // 0xRRGGBB: its index
 };
 
 struct ChafaTermInfo;

@@ -47,18 +47,6 @@ constexpr std::int32_t kSixteenColours[16] = {
     0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
 
-// Index 16 + 36 r + 6 g + b of the 6 x 6 x 6 cube, then 24 greys from 232 on.
-std::int32_t indexedColour256(int index) {
-  static constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index < 16) return kSixteenColours[index];
-  if (index >= 232) {
-    const int grey = 8 + 10 * (index - 232);
-    return grey << 16 | grey << 8 | grey;
-  }
-  const int cube = index - 16;
-  return kCubeLevels[cube / 36] << 16 | kCubeLevels[cube / 6 % 6] << 8 | kCubeLevels[cube % 6];
-}
-
 int distance(std::int32_t a, std::int32_t b) {
   const int dr = red(a) - red(b);
   const int dg = green(a) - green(b);
@@ -74,6 +62,18 @@ std::string directColour(int selector, int rgb) {
 TerminalDescription cannotShow(const std::string& problem) { return {std::nullopt, problem}; }
 
 }  // namespace
+
+// Index 16 + 36 r + 6 g + b of the 6 x 6 x 6 cube, then 24 greys from 232 on.
+std::int32_t indexedColour256(int index) {
+  static constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index < 16) return kSixteenColours[index];
+  if (index >= 232) {
+    const int grey = 8 + 10 * (index - 232);
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int cube = index - 16;
+  return kCubeLevels[cube / 36] << 16 | kCubeLevels[cube / 6 % 6] << 8 | kCubeLevels[cube % 6];
+}
 
 TerminalEnvironment environmentOfThisProcess() {
   TerminalEnvironment environment;

@@ -56,6 +56,10 @@ struct TerminalCapabilities {
   int colourFor(std::int32_t rgb) const;
 };
 
+// The colour of index 0..255 in xterm's usual palette, 0xRRGGBB: the 16 colours, the
+// 6 x 6 x 6 cube (16 + 36 r + 6 g + b), 24 greys from 232 on.
+std::int32_t indexedColour256(int index);
+
 // The terminal's capabilities, or why it cannot show the picture: a sentence for the user.
 struct TerminalDescription {
   std::optional<TerminalCapabilities> capabilities;

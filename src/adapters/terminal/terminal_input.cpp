@@ -11,7 +11,11 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK |
                                          IXON | IXOFF);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  // Ctrl+C and Ctrl+\ arrive as the keys 03h and 1Ch; the suspend key (Ctrl+Z) still stops
+  // the program, as a shell's user expects of it, and the run loop gives the terminal back.
+  raw.c_cc[VINTR] = _POSIX_VDISABLE;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   // A read returns at once with what there is. (O_NONBLOCK would also reach standard output,
   // which shares the open terminal.)
   raw.c_cc[VMIN] = 0;

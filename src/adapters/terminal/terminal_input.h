@@ -9,8 +9,9 @@
 #include "machine/key_buffer.h"
 
 // The keyboard of a terminal: while it runs, the terminal is in raw mode (no echo, no line
-// editing, no signals from keys, so that Ctrl+C arrives as 03h, no flow control), and each
-// readAvailable() turns what the terminal has sent into keystrokes in the key buffer.
+// editing, no interrupt or quit from keys, so that Ctrl+C arrives as 03h, no flow control;
+// only the suspend key stops the program), and each readAvailable() turns what the terminal
+// has sent into keystrokes in the key buffer.
 class TerminalInput {
  public:
   using Clock = std::chrono::steady_clock;

@@ -1,5 +1,6 @@
 #include "adapters/terminal/terminal_presenter.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,6 +101,7 @@ bool TerminalPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
   }
   if (!write(terminal_->enterScreen + terminal_->hideCursor)) return false;
   shown_ = true;
+  turnEchoOff();
   redrawWhole();
   redrawIfChanged();
   nextDraw_ = Clock::now() + kDrawPeriod;
@@ -116,6 +118,7 @@ void TerminalPresenter::restore() {
 void TerminalPresenter::suspend() {
   if (!shown_ || suspended_) return;
   write(terminal_->resetAttributes + terminal_->showCursor + terminal_->leaveScreen);
+  giveEchoBack();
   suspended_ = true;
 }
 
@@ -123,6 +126,7 @@ void TerminalPresenter::resume() {
   if (!shown_) return;
   if (suspended_) write(terminal_->enterScreen + terminal_->hideCursor);
   suspended_ = false;
+  turnEchoOff();
   redrawWhole();
   nextDraw_ = Clock::time_point{};
 }
@@ -191,3 +195,22 @@ void TerminalPresenter::redrawIfChanged() {
 }
 
 bool TerminalPresenter::write(std::string_view bytes) { return writeAll(fd_, bytes); }
+
+// Only the echo: the terminal's line editing and its signal keys (Ctrl+C, Ctrl+Z) stay as
+// the user has them, since its keys are not the program's.
+void TerminalPresenter::turnEchoOff() {
+  constexpr tcflag_t kEchoFlags = ECHO | ECHONL;
+  termios mode{};
+  // Looked at each time: after a stop, the shell may have given the terminal its echo back.
+  if (tcgetattr(fd_, &mode) != 0 || (mode.c_lflag & kEchoFlags) == 0) return;
+  const tcflag_t echoing = mode.c_lflag & kEchoFlags;
+  mode.c_lflag &= ~kEchoFlags;
+  if (tcsetattr(fd_, TCSANOW, &mode) == 0) echoTurnedOff_ |= echoing;
+}
+
+void TerminalPresenter::giveEchoBack() {
+  termios mode{};
+  if (echoTurnedOff_ == 0 || tcgetattr(fd_, &mode) != 0) return;
+  mode.c_lflag |= echoTurnedOff_;
+  if (tcsetattr(fd_, TCSANOW, &mode) == 0) echoTurnedOff_ = 0;
+}

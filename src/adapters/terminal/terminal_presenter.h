@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,7 +39,9 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
 //
 // show() fails when `fd` is not a terminal, or one that cannot show the picture; problem()
 // then says why. restore() leaves the alternate screen and shows the cursor again, giving
-// back the screen as it was. The terminal's input is not touched.
+// back the screen as it was. The terminal's input is not read here; but when the terminal
+// echoes (it is not the keyboard, which keeps its echo off: standard input is redirected),
+// its echo is off while the picture is shown, so that keys typed there do not show over it.
 class TerminalPresenter final : public Presenter {
  public:
   // fd: the terminal to draw on, -1 for none; environment: what the process knows of it.
@@ -63,6 +67,8 @@ class TerminalPresenter final : public Presenter {
   void redrawIfChanged();
   std::uint32_t rgbOfIndex(std::uint8_t index) const;
   bool write(std::string_view bytes);
+  void turnEchoOff();
+  void giveEchoBack();
 
   int fd_;
   TerminalEnvironment environment_;
@@ -73,6 +79,7 @@ class TerminalPresenter final : public Presenter {
   std::string problem_;
   bool shown_ = false;
   bool suspended_ = false;
+  tcflag_t echoTurnedOff_ = 0;  // the echo flags that turnEchoOff cleared
   const FrameBuffer* pixels_ = nullptr;
   const Palette* palette_ = nullptr;
   std::vector<std::uint32_t> picture_;      // the picture drawn last, 0xFFRRGGBB
