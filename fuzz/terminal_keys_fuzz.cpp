@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary terminal input to the key decoder: it must never crash or hang, give only
 // keystrokes a US PC keyboard can store, and be ready for a new key after every pause.
 // Input: chunks of a length byte and that many bytes, each chunk followed by a pause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Translates arbitrary window key events: it must never crash, key-up and the modifier keys
 // alone must give nothing, and modifiers a PC keyboard does not have must change nothing.
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the build ($1) into a scratch folder and checks the layout against
 # the sources ($2): programs, manual pages, desktop entry, icons, documents.
 set -u

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Configures and builds one of the configurations of CMakePresets.json, each in a directory of
 # its own (demo: build/demo/, test: build/test/), so that they never rebuild each other.
 # BUILD_DIR puts it in another directory, for a build with another compiler beside it; the

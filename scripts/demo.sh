@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing for the demo, builds it into build/demo/, and runs it.
 set -eu
 cd "$(dirname "$0")/.."

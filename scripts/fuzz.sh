@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets (CMake option ORBITALS_BUILD_FUZZERS: clang's libFuzzer with
 # AddressSanitizer and UBSan) into build-fuzz/ and runs each for the given number of seconds
 # (default 60). CI runs a short round (scripts/fuzz.sh 25); for a real search run them for

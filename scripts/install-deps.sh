@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing for what is to be done, after saying which:
 #   demo      build and run the demo (the default)
 #   test      build and run the tests (scripts/test.sh)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs the real programs (orbitals, orbitals-capture of build/test/) under valgrind's memcheck
 # and fails on any memory error, any block definitely lost, any file descriptor the run
 # opened and left open at exit (only 0, 1, 2 and inherited ones may be open), and any process

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Runs a command on a terminal of its own (a tmux pane of 120 x 50, without DISPLAY or
 # SDL_VIDEODRIVER, so that orbitals shows its terminal picture), types KEYS once something
 # shows on it, and waits for the command to end. Exits with the command's exit status (124

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Builds with sanitizers and runs the tests and the real program under them:
 #   asan  AddressSanitizer + UndefinedBehaviorSanitizer (and LeakSanitizer), into build-asan/
 #   tsan  ThreadSanitizer, into build-tsan/

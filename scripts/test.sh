@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Installs what is missing for the tests, builds into build/test/, and runs the tests.
 set -eu
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds the demo as a web page into build/web/page/ (index.html and all it loads) and serves
 # that folder on http://127.0.0.1:8000/ for a browser. Installs what is missing first.
 #   scripts/web.sh [--build-only] [CMake options...]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # How much faster `orbitals-capture --stats` runs than a GCC build of the
 # straightforward long-double renderer doing the same work, whole processes
 # (start-up, rendering, hashing, output) side by side: the two take turns, each

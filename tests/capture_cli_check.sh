@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs orbitals-capture (path $1) for one check ($2); fails with a reason.
 set -u
 tool="$1"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every test ends with the file descriptors and the threads the test binary started with:
 // what the code under test opens or starts it also closes or stops. Checked once around
 // the whole run, that is after every single test when ctest runs them one at a time.

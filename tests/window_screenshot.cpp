@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows a known picture in a real window and checks screenshots of the screen:
 // every pixel of the picture, read back at its centre, has its palette colour;
 // a palette change recolours it; a wider window gets black bars at the sides.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the window screenshot check ($1, with its arguments) on a virtual X server
 # of 1280 x 800; skipped (77) where there is no xvfb-run.
 set -eu

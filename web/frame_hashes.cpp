@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints each frame of the animation and its hash, "frame hash" one to a line, as the
 // fast renderer draws them where this is built (under node, the web page's renderer), and
 // on standard error the time the rendering took.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the demo on the page's canvas as soon as the page has loaded; when the run ends, says
 // so and offers to run it again, each run in a fresh instance of the program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/fallback_presenter.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orbitals: the real-time ray-tracing demo.
 //
 // One thread: the program's own loop (the animation driver) runs with floating-point traps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The time of day h:m:s.c (hundredths) as seconds since midnight: the count of hundredths

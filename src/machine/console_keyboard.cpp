@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/console_keyboard.h"
 
 namespace {

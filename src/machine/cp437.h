@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The PC character set, code page 437, as Unicode, including the graphic forms of codes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/error_report.h"
 
 #include <cstdint>

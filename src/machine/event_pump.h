@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The machine's own activity on the program's one thread. Whenever the program calls the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/key_buffer.h"
 
 bool KeyBuffer::push(PcKeystroke key) {

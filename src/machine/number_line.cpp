@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept apart from the number form so that users of formatSingle alone do not
 // need the display.
 #include "machine/display.h"

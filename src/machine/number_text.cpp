@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/number_text.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/pc_keyboard.h"
 
 namespace {

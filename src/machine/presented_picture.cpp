@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "machine/presented_picture.h"
 
 #include <algorithm>

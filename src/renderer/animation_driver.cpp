@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/animation_driver.h"
 
 #include "renderer/colour_ramp.h"

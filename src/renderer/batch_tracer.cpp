@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/batch_tracer.h"
 
 void setUpPrimaryRays(const Scene& scene, int count, const float* px, const float* py, const PrimaryRaySetUps& setUps) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch tracer built for AVX2 with FMA (this file alone is compiled with -mavx2 -mfma);
 // run it only where cpuHasAvx2() holds.
 #include "renderer/batch_tracer_lanes.inc"

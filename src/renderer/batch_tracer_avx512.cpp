@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch tracer built for AVX-512 (this file alone is compiled with
 // -mavx512f -mavx512dq); run it only where cpuHasAvx512() holds.
 #include "renderer/batch_tracer_lanes.inc"

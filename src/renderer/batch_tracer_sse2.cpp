@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch tracer for every x86-64 machine (SSE2, the baseline).
 #include "renderer/batch_tracer_lanes.inc"
 

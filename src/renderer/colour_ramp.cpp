@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/colour_ramp.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/frame_rate_report.h"
 
 #include "machine/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/frame_renderer.h"
 
 #include <bit>

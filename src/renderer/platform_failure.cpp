@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/platform_failure.h"
 
 void failPlatformOperation(RunControl& runControl) {

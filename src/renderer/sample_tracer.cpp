@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "renderer/sample_tracer.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator of the program's icon: a frame of the animation, the
 // square of the picture around the two spheres (square as shown on a 4:3
 // screen, whose pixels are 5 wide for 6 high), each icon pixel the average of

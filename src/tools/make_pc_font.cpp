@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator: reads an uncompressed PSF1 console font that has a
 // Unicode table and writes a C++ source defining kPcFont8x8, the 256 glyphs of
 // code page 437 in PC order. Code points the font lacks get a blank glyph; they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks formatSingle against a plain exact reference over 32-bit bit patterns
 // (all of them, or the given ranges) and prints an FNV-1a 64 hash of all printed
 // texts in pattern order, each text followed by a line feed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orbitals-bench: renders the whole animation headless, several times, with the
 // straightforward renderer and the fast one, and reports the median time for
 // the 200 frames, frames per second, traceSample calls per frame and the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // orbitals-capture: renders frames of the animation without a display, as
 // PNG, GIF or raw palette indices, or prints per-frame statistics.
 #include <cstdio>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Checks a manual page ($1) against its program ($2): every option the page
 # documents is accepted, as --name VALUE and as --name=VALUE, and every option
 # that --help lists is documented.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one row of the command-line table: run_case.sh TABLE NAME PROGRAM=PATH...
 set -u
 table="$1"

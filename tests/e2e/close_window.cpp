@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks an X window to close the way a window manager does when its user clicks
 // the close button: a WM_DELETE_WINDOW message to the window.
 // Usage: e2e_close_window WINDOW-ID (on the display named by DISPLAY).

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one command in a tmux pane, as a user would from a shell on that terminal:
 #   in_pane.sh DIR OUTPUT COMMAND...
 # OUTPUT is "terminal" (standard output stays the pane's terminal) or a file name. Standard input is the pane's terminal, standard error goes to DIR/stderr.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # One end-to-end case of the real program, run as a user runs it:
 #   orbitals_e2e.sh ORBITALS CLOSE-WINDOW-TOOL CASES CASE
 # CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The 200 frames as the web page's renderer draws them under node must hash as the native
 # renderer's do.   check_frame_hashes.sh ORBITALS_CAPTURE FRAME_HASHES_JS
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/browser/page_keys.h"
 
 #include <gtest/gtest.h>

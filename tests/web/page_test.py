@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The web page in headless Chromium, as a visitor sees it.
 
 Serves the built page on 127.0.0.1, loads it, and once the animation has ended reads the

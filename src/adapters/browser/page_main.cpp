@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo on a web page: the program's one thread is the page's, and at every key poll and
 // key wait it gives way to the browser, which draws the canvas and delivers the keys.
 #include <emscripten/emscripten.h>

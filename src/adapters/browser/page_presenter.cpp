@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/browser/page_presenter.h"
 
 #include <emscripten/emscripten.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/browser/page_run_control.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/posix/descriptor_output.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Waits until a descriptor has something to read, or has ended or failed, while the run's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/posix/floating_point_traps.h"
 
 #include <csetjmp>

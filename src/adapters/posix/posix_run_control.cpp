@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/posix/posix_run_control.h"
 
 #include <unistd.h>

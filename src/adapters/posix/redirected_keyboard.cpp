@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/posix/redirected_keyboard.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/posix/signal_pipe.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The signals the run reacts to: SIGINT, SIGTERM, SIGHUP (the run ends), SIGWINCH (the

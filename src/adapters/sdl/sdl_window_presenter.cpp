@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/sdl/sdl_window_presenter.h"
 
 #include <SDL.h>

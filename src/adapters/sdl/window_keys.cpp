@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/sdl/window_keys.h"
 
 namespace {

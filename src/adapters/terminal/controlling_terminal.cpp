@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/terminal/controlling_terminal.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/terminal/terminal_keys.h"
 
 #include "machine/cp437.h"

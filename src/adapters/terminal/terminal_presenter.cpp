@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "adapters/terminal/terminal_presenter.h"
 
 #include <termios.h>

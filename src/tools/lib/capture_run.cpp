@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lib/capture_run.h"
 
 #include <algorithm>

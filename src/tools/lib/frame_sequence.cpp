@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lib/frame_sequence.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/lib/output_file.h"
 
 #include <sys/stat.h>
