@@ -26,7 +26,8 @@ cases=$3
 case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitals-e2e.XXXXXX")
-socket="orbitals-e2e-$$"
+socket="orbitals-e2e-$$-0"
+panes=0
 xvfb_pid=""
 failures=0
 export LC_ALL=C
@@ -265,7 +266,10 @@ start_in_pane() {
       ;;
     *) table_error "input $input in a pane" ;;
   esac
+  # The previous row's server may still be exiting after kill-server: a socket of the row's own.
   T kill-server 2>/dev/null
+  panes=$((panes + 1))
+  socket="orbitals-e2e-$$-$panes"
   T new-session -d -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
   wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
