@@ -208,6 +208,7 @@ run_to_end() {
 # read is system call 0, its first argument the descriptor; poll is system call 7).
 reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
+process_gone() { ! kill -0 "$1" 2>/dev/null; }  # PID
 
 start_with_fifo() {
   mkfifo "$work/keys"
@@ -265,7 +266,12 @@ start_in_pane() {
       ;;
     *) table_error "input $input in a pane" ;;
   esac
+  # The pane of the case's row before: its server gone first, since a new session that
+  # reaches a server on its way out fails.
+  local server
+  server=$(T display -p '#{pid}' 2> /dev/null)
   T kill-server 2>/dev/null
+  [ -z "$server" ] || wait_until 5 process_gone "$server" || { fail "the tmux server of the row before did not end"; exit 1; }
   T new-session -d -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
   wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
@@ -340,6 +346,14 @@ step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was w
 step_waiting() { alive || fail "the program did not wait for a key"; }
 step_key() {  # KEY, a tmux key name in a pane; the bytes into a fifo
   if [[ $input == fifo* ]]; then printf '%s' "$1" >&7; else keys "$1"; fi
+}
+step_type_line() { keys -l "$1"; keys Enter; }  # TEXT: typed in the pane, then Enter
+# The pane's terminal holds no line for the shell to read next (read without waiting, and
+# without making it the reader's own terminal).
+step_nothing_for_the_shell() {
+  local line
+  line=$(dd if="$(pane_flag pane_tty)" iflag=noctty,nonblock bs=4096 count=1 status=none 2> /dev/null)
+  [ -z "$line" ] || fail "the shell would read the line '$line'"
 }
 step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
   local count=${1%% *} text=${1#* }
