@@ -26,7 +26,8 @@ cases=$3
 case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitals-e2e.XXXXXX")
-socket="orbitals-e2e-$$"
+socket="orbitals-e2e-$$-0"
+panes=0
 xvfb_pid=""
 failures=0
 export LC_ALL=C
@@ -208,7 +209,6 @@ run_to_end() {
 # read is system call 0, its first argument the descriptor; poll is system call 7).
 reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
-process_gone() { ! kill -0 "$1" 2>/dev/null; }  # PID
 
 start_with_fifo() {
   mkfifo "$work/keys"
@@ -266,12 +266,10 @@ start_in_pane() {
       ;;
     *) table_error "input $input in a pane" ;;
   esac
-  # The pane of the case's row before: its server gone first, since a new session that
-  # reaches a server on its way out fails.
-  local server
-  server=$(T display -p '#{pid}' 2> /dev/null)
+  # The previous row's server may still be exiting after kill-server: a socket of the row's own.
   T kill-server 2>/dev/null
-  [ -z "$server" ] || wait_until 5 process_gone "$server" || { fail "the tmux server of the row before did not end"; exit 1; }
+  panes=$((panes + 1))
+  socket="orbitals-e2e-$$-$panes"
   T new-session -d -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
   wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
