@@ -40,6 +40,8 @@ cleanup() {
     kill -KILL "$(cat "$work/pid")" 2>/dev/null
   fi
   tmux -L "$socket" kill-server 2>/dev/null
+  # A server that was killed leaves its socket behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/orbitals-e2e-$$-"*
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
