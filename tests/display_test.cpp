@@ -9,6 +9,7 @@
 #include "machine/display.h"
 #include "machine/null_presenter.h"
 #include "machine/pc_font.h"
+#include "support/display_fixture.h"
 #include "support/string_output.h"
 
 namespace {
@@ -65,14 +66,7 @@ void moveToRow(Display& display, int row) {
   while (display.cursor().cursorRow < row) display.endLine();
 }
 
-class DisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
-
-  NullPresenter presenter;
-  StringOutput output;
-  Display display{presenter, true, output};
-};
+class DisplayTest : public DisplayFixture {};
 
 TEST(DisplayModeTest, EnteringTheModeClearsTheScreenAndResetsCursorAndColour) {
   RecordingPresenter presenter(true);
@@ -387,14 +381,9 @@ TEST_F(DisplayTest, LineEndsAboveRow24MoveDownWithoutScrolling) {
   EXPECT_EQ(pixelsOf(display), before);
 }
 
-class RedirectedDisplayTest : public ::testing::Test {
+class RedirectedDisplayTest : public DisplayFixture {
  protected:
-  void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
-  std::string output() const { return standardOutput.text; }
-
-  NullPresenter presenter;
-  StringOutput standardOutput;
-  Display display{presenter, false, standardOutput};
+  RedirectedDisplayTest() : DisplayFixture(false) {}
 };
 
 TEST_F(RedirectedDisplayTest, PrintedLineGoesToTheOutputAndNotOntoTheScreen) {
@@ -405,7 +394,7 @@ TEST_F(RedirectedDisplayTest, PrintedLineGoesToTheOutputAndNotOntoTheScreen) {
   display.writeText(" 18.18182 ");
   display.endLine();
 
-  EXPECT_EQ(output(), " 18.18182 \r\n");
+  EXPECT_EQ(output.text, " 18.18182 \r\n");
   EXPECT_EQ(pixelsOf(display), pixels);
   EXPECT_EQ(display.cursor().cursorRow, 1);
   EXPECT_EQ(display.cursor().cursorColumn, 1);
@@ -413,7 +402,7 @@ TEST_F(RedirectedDisplayTest, PrintedLineGoesToTheOutputAndNotOntoTheScreen) {
 
 TEST_F(RedirectedDisplayTest, OutputIsNotWrapped) {
   display.writeText(std::string(50, 'x'));
-  EXPECT_EQ(output(), std::string(50, 'x'));
+  EXPECT_EQ(output.text, std::string(50, 'x'));
 }
 
 TEST_F(RedirectedDisplayTest, EnsureRoomCountsTheCharactersWrittenSinceTheLastLineEnd) {
@@ -427,11 +416,11 @@ TEST_F(RedirectedDisplayTest, EnsureRoomCountsTheCharactersWrittenSinceTheLastLi
   display.ensureRoom(100);  // column 2: ends the line again
   display.endLine();
   display.ensureRoom(100);  // column 1: nothing
-  EXPECT_EQ(output(), "abc\r\n" + std::string(29, 'x') + "y\r\nz\r\n\r\n");
+  EXPECT_EQ(output.text, "abc\r\n" + std::string(29, 'x') + "y\r\nz\r\n\r\n");
 }
 
 TEST_F(RedirectedDisplayTest, FailedWriteDrawsNothingOnTheScreen) {
-  standardOutput.failing = true;
+  output.failing = true;
   display.writeText(" 18.18182 ");
   display.endLine();
   EXPECT_EQ(pixelsOf(display), FramePixels{});

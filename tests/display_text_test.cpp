@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include "machine/display.h"
-#include "machine/null_presenter.h"
-#include "support/string_output.h"
+#include "support/display_fixture.h"
 
 namespace {
 
@@ -24,13 +22,11 @@ std::string padded(std::string text) {
   return text;
 }
 
-class DisplayTextTest : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(display.enterGraphicsMode()); }
+class DisplayTextTest : public DisplayFixture {};
 
-  NullPresenter presenter;
-  StringOutput output;
-  Display display{presenter, true, output};
+class DisplayTextRedirectedTest : public DisplayFixture {
+ protected:
+  DisplayTextRedirectedTest() : DisplayFixture(false) {}
 };
 
 TEST_F(DisplayTextTest, EachDrawnCharacterIsKnownWithItsColourInItsCell) {
@@ -102,12 +98,7 @@ TEST_F(DisplayTextTest, ConsoleTextGoesDownByLineFeedsBackByReturnsAndWrapsAfter
   EXPECT_EQ(display.cursor().cursorColumn, 2);
 }
 
-TEST(DisplayTextRedirectedTest, TextForAnOutputThatIsNotTheConsoleIsNotOnTheScreenButConsoleTextIs) {
-  NullPresenter presenter;
-  StringOutput output;
-  Display display(presenter, false, output);
-  ASSERT_TRUE(display.enterGraphicsMode());
-
+TEST_F(DisplayTextRedirectedTest, TextForAnOutputThatIsNotTheConsoleIsNotOnTheScreenButConsoleTextIs) {
   display.writeText(" 7 ");
   display.endLine();
   display.writeConsoleText("\r\nOverflow");

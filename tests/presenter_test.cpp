@@ -284,17 +284,35 @@ TEST_F(TerminalPresenterTest, TurnsTheEchoOffWhileShownAndBackWheneverTheTermina
   EXPECT_EQ(after.c_iflag, before.c_iflag);
 }
 
+// Typed at the picture, not for the shell, which would run the line as a command.
+TEST_F(TerminalPresenterTest, DiscardsWhatWasTypedThereWheneverTheTerminalIsGivenBack) {
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  terminal.type("ls\r");
+  terminal.waitForTyped();
+  ASSERT_EQ(terminal.pendingInput(), 3);
+  presenter.suspend();
+  EXPECT_EQ(terminal.pendingInput(), 0) << "stopped";
+  presenter.resume();
+  terminal.type("rm x\r");
+  terminal.waitForTyped();
+  presenter.restore();
+  EXPECT_EQ(terminal.pendingInput(), 0) << "ended";
+}
+
 // The keyboard's own terminal is in raw mode, its echo off, before the picture is shown; the
-// keyboard gives its mode back itself, after the picture.
-TEST_F(TerminalPresenterTest, LeavesTheModeOfATerminalThatDoesNotEchoAsItIs) {
+// keyboard gives its mode back itself, after the picture, and its keys are its own.
+TEST_F(TerminalPresenterTest, LeavesTheModeAndInputOfATerminalThatDoesNotEchoAsTheyAre) {
   termios raw = modeOf(terminal.fd());
   cfmakeraw(&raw);
   tcsetattr(terminal.fd(), TCSANOW, &raw);
   ASSERT_TRUE(presenter.show(*pixels, palette));
+  terminal.type("a");
+  terminal.waitForTyped();
   presenter.suspend();
   presenter.resume();
   presenter.restore();
   EXPECT_EQ(modeOf(terminal.fd()).c_lflag, raw.c_lflag);
+  EXPECT_EQ(terminal.pendingInput(), 1);
 }
 
 TEST(TerminalPresenter, ATerminalThatCannotShowThePictureIsToldWhyAndLeftAlone) {

@@ -54,13 +54,22 @@ TEST(TerminalCanvas, IndexedColoursAreIndicesOfTheTerminalsPalette) {
   }
 }
 
-// The picture's dark blue background, (0, 49, 101): nearest in RGB is the teal (0, 95, 95)
-// of index 23; nearest by sight the blue (0, 0, 135) of index 18.
-TEST(TerminalCanvas, InTwoHundredFiftySixColoursThePictureKeepsItsHue) {
-  TerminalCanvas canvas(TerminalColours::kIndexed256, TerminalSymbols::kBlocksAndQuadrants);
-  TerminalPicture picture{0, 0, 16, 6, {}};
-  canvas.draw(twoHalves(0x003165, 0x003165).data(), picture);
-  EXPECT_EQ(coloursShown(picture), std::set<std::int32_t>{18});
+// The picture's dark blue background, (0, 49, 101), beside its black border: nearest in RGB
+// is the teal (0, 95, 95) of index 23 of 256; chafa's own 16 and 8 colours, which stretch
+// the picture's contrast, show it cyan. Nearest by sight is the blue (0, 0, 135) of index
+// 18, and blue (4) of 16 or 8.
+TEST(TerminalCanvas, InIndexedColoursThePictureKeepsItsHue) {
+  struct Case {
+    TerminalColours colours;
+    std::set<std::int32_t> shown;
+  };
+  for (const Case& c : {Case{TerminalColours::kIndexed256, {16, 18}}, Case{TerminalColours::kIndexed16, {0, 4}},
+                        Case{TerminalColours::kIndexed8, {0, 4}}}) {
+    TerminalCanvas canvas(c.colours, TerminalSymbols::kBlocksAndQuadrants);
+    TerminalPicture picture{0, 0, 16, 6, {}};
+    canvas.draw(twoHalves(0x003165, 0x000000).data(), picture);
+    EXPECT_EQ(coloursShown(picture), c.shown) << static_cast<int>(c.colours);
+  }
 }
 
 TEST(TerminalCanvas, TheSymbolsAreOnlyThoseTheTerminalCanShow) {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,17 +17,11 @@ using Clock = TerminalInput::Clock;
 
 class TerminalInputTest : public testing::Test {
  protected:
-  // Waits (a guard against a hang, not a measure of speed) until bytes typed have reached
-  // the program's side.
-  void waitForTyped() {
-    pollfd readable{terminal_.fd(), POLLIN, 0};
-    ASSERT_EQ(poll(&readable, 1, 5000), 1);
-  }
   // The next `count` keystrokes, read as the bytes arrive (in as many parts as they do).
   std::vector<PcKeystroke> keysTyped(std::size_t count) {
     std::vector<PcKeystroke> typed;
     while (typed.size() < count && !HasFatalFailure()) {
-      waitForTyped();
+      terminal_.waitForTyped();
       input_->readAvailable(Clock::now());
       while (auto key = keys_.take()) typed.push_back(*key);
     }
@@ -89,7 +82,7 @@ TEST_F(TerminalInputTest, LoneEscIsTheEscKeyOnceItsTimeoutHasPassed) {
   ASSERT_NE(input_, nullptr);
   EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "nothing begun, nothing due";
   terminal_.type("\x1b");
-  waitForTyped();
+  terminal_.waitForTyped();
   const Clock::time_point typed = Clock::now();
   input_->readAvailable(typed);
   EXPECT_EQ(input_->deadline(), typed + TerminalInput::kEscapeTimeout);
@@ -107,7 +100,7 @@ TEST_F(TerminalInputTest, DiscardPendingDropsWhatCameBeforeIt) {
   EXPECT_EQ(keysTyped(1), (std::vector<PcKeystroke>{{'b', 0x30}}));
   keys_.push({'a', 0x1E});
   terminal_.type("[");  // received, not yet read
-  waitForTyped();
+  terminal_.waitForTyped();
   input_->discardPending();
   EXPECT_FALSE(keys_.waiting());
   EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "the sequence begun is forgotten";

@@ -18,7 +18,8 @@ animation; the next one ends the program.
   -h, --help     shows this text
       --version  shows the version
 
-Exit status: 0 done, 1 a run-time error was reported, 2 bad arguments.
+Exit status: 0 done, 1 a run-time error was reported (or the run could not start),
+2 bad arguments, 128 + N ended by signal N (SIGTERM, SIGINT, SIGHUP).
 )";
 
 constexpr cli::Option kOptions[] = {

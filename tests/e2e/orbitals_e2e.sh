@@ -40,6 +40,8 @@ cleanup() {
     kill -KILL "$(cat "$work/pid")" 2>/dev/null
   fi
   tmux -L "$socket" kill-server 2>/dev/null
+  # A server that was killed leaves its socket behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/orbitals-e2e-$$-"*
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -344,6 +346,14 @@ step_output_written() { wait_until 15 test -s "$work/out" || fail "nothing was w
 step_waiting() { alive || fail "the program did not wait for a key"; }
 step_key() {  # KEY, a tmux key name in a pane; the bytes into a fifo
   if [[ $input == fifo* ]]; then printf '%s' "$1" >&7; else keys "$1"; fi
+}
+step_type_line() { keys -l "$1"; keys Enter; }  # TEXT: typed in the pane, then Enter
+# The pane's terminal holds no line for the shell to read next (read without waiting, and
+# without making it the reader's own terminal).
+step_nothing_for_the_shell() {
+  local line
+  line=$(dd if="$(pane_flag pane_tty)" iflag=noctty,nonblock bs=4096 count=1 status=none 2> /dev/null)
+  [ -z "$line" ] || fail "the shell would read the line '$line'"
 }
 step_type() {  # COUNT TEXT: the text typed COUNT times, all at once
   local count=${1%% *} text=${1#* }

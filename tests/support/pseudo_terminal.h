@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -38,6 +39,18 @@ class PseudoTerminal {
     size.ws_col = columns;
     size.ws_row = rows;
     ioctl(program_, TIOCSWINSZ, &size);
+  }
+  // Waits (a guard against a hang, not a measure of speed) until bytes typed have reached
+  // the program's side (in line mode, a whole line).
+  void waitForTyped() const {
+    pollfd readable{program_, POLLIN, 0};
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
+  }
+  // The bytes typed that the program's side could read now (in line mode, whole lines only).
+  int pendingInput() const {
+    int count = -1;
+    EXPECT_EQ(ioctl(program_, FIONREAD, &count), 0);
+    return count;
   }
   // Everything the program wrote since the last call.
   std::string output() {

@@ -11,14 +11,21 @@
 
 namespace {
 
-ChafaCanvasMode canvasModeFor(TerminalColours colours) {
+// The entries of the terminal's palette that a cell may take: in 256 colours the 240 above
+// the first 16, which users often change; with 16 or 8 colours there are no others.
+struct PaletteIndices {
+  int first;
+  int end;
+};
+
+PaletteIndices paletteIndicesFor(TerminalColours colours) {
   switch (colours) {
-    case TerminalColours::kDirect: return CHAFA_CANVAS_MODE_TRUECOLOR;
-    case TerminalColours::kIndexed256: return CHAFA_CANVAS_MODE_TRUECOLOR;  // see nearestOf256
-    case TerminalColours::kIndexed16: return CHAFA_CANVAS_MODE_INDEXED_16;
-    case TerminalColours::kIndexed8: return CHAFA_CANVAS_MODE_INDEXED_8;
+    case TerminalColours::kIndexed256: return {16, 256};
+    case TerminalColours::kIndexed16: return {0, 16};
+    case TerminalColours::kIndexed8:
+    case TerminalColours::kDirect: break;  // direct colours are never looked up
   }
-  return CHAFA_CANVAS_MODE_INDEXED_8;
+  return {0, 8};
 }
 
 ChafaSymbolTags symbolsFor(TerminalSymbols symbols) {
@@ -88,7 +95,8 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
     chafa_symbol_map_add_by_tags(symbols, symbolsFor(symbols_));
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, picture.width, picture.height);
-    chafa_canvas_config_set_canvas_mode(config, canvasModeFor(colours_));
+    // In direct colour whatever the terminal shows: see nearestIndex for indexed colours.
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
     chafa_canvas_config_set_symbol_map(config, symbols);
     canvas_.reset(chafa_canvas_new(config));
@@ -108,44 +116,44 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
       cell.symbol = chafa_canvas_get_char_at(canvas_.get(), x, y);
       gint foreground = 0;
       gint background = 0;
-      if (colours_ == TerminalColours::kDirect || colours_ == TerminalColours::kIndexed256) {
-        chafa_canvas_get_colors_at(canvas_.get(), x, y, &foreground, &background);
-      } else {
-        chafa_canvas_get_raw_colors_at(canvas_.get(), x, y, &foreground, &background);
-      }
+      chafa_canvas_get_colors_at(canvas_.get(), x, y, &foreground, &background);
       // chafa gives no colour (-1) for the part of a cell that its symbol does not show.
       if (foreground < 0) foreground = background;
       if (background < 0) background = foreground;
       cell.foreground = std::max(foreground, 0);
       cell.background = std::max(background, 0);
-      if (colours_ == TerminalColours::kIndexed256) {
-        cell.foreground = nearestOf256(cell.foreground);
-        cell.background = nearestOf256(cell.background);
+      if (colours_ != TerminalColours::kDirect) {
+        cell.foreground = nearestIndex(cell.foreground);
+        cell.background = nearestIndex(cell.background);
       }
     }
   }
 }
 
-// Nearest by sight, in DIN99d: nearest in RGB, as chafa's 240-colour mode picks, shows the
-// picture's dark blue (0, 49, 101) as teal (0, 95, 95); this gives blue (0, 0, 135). Found
-// once for each colour: a picture has few, and a redraw mostly the same ones.
-int TerminalCanvas::nearestOf256(std::int32_t rgb) {
-  constexpr int kFirst = 16;  // the 240 above the first 16, which users often change
-  if (const auto known = nearest256_.find(rgb); known != nearest256_.end()) return known->second;
-  if (palette256_.empty()) {
-    for (int index = kFirst; index < 256; ++index) palette256_.push_back(din99dOf(indexedColour256(index)));
+// Nearest by sight, in DIN99d. chafa's own indexed modes show the picture's dark blue
+// (0, 49, 101) as teal (0, 95, 95) of 256 colours (nearest in RGB) and as cyan of 16 or 8
+// (they stretch the picture's contrast first), so that the picture is mostly teal or cyan;
+// this gives blue: (0, 0, 135) of 256, (0, 0, 238) of 16 or 8. Found once for each colour:
+// a picture has few, and a redraw mostly the same ones.
+int TerminalCanvas::nearestIndex(std::int32_t rgb) {
+  if (const auto known = nearestIndices_.find(rgb); known != nearestIndices_.end()) return known->second;
+  const PaletteIndices indices = paletteIndicesFor(colours_);
+  if (paletteDin99d_.empty()) {
+    for (int index = indices.first; index < indices.end; ++index)
+      paletteDin99d_.push_back(din99dOf(indexedColour256(index)));
   }
   const std::array<double, 3> colour = din99dOf(rgb);
   auto distanceTo = [&colour](const std::array<double, 3>& entry) {
     return (colour[0] - entry[0]) * (colour[0] - entry[0]) + (colour[1] - entry[1]) * (colour[1] - entry[1]) +
            (colour[2] - entry[2]) * (colour[2] - entry[2]);
   };
-  int nearest = kFirst;
-  for (int index = kFirst + 1; index < 256; ++index) {
-    if (distanceTo(palette256_[index - kFirst]) < distanceTo(palette256_[nearest - kFirst])) nearest = index;
+  std::size_t nearest = 0;
+  for (std::size_t entry = 1; entry < paletteDin99d_.size(); ++entry) {
+    if (distanceTo(paletteDin99d_[entry]) < distanceTo(paletteDin99d_[nearest])) nearest = entry;
   }
-  nearest256_.emplace(rgb, nearest);
-  return nearest;
+  const int index = indices.first + static_cast<int>(nearest);
+  nearestIndices_.emplace(rgb, index);
+  return index;
 }
 
 void SixelImage::Release::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }

@@ -15,7 +15,8 @@ struct ChafaCanvas;
 
 // Turns the 320 x 200 picture into terminal cells with chafa, in the symbols and the
 // colours the terminal can show: a cell's colours are 0xRRGGBB with direct colours, else
-// indices of the terminal's palette (in 256 colours the 240 above the first 16).
+// indices of the terminal's palette, the nearest by sight (in 256 colours of the 240 above
+// the first 16).
 class TerminalCanvas {
  public:
   TerminalCanvas(TerminalColours colours, TerminalSymbols symbols);
@@ -32,7 +33,7 @@ class TerminalCanvas {
     void operator()(ChafaCanvas* canvas) const;
   };
 
-  int nearestOf256(std::int32_t rgb);
+  int nearestIndex(std::int32_t rgb);
 
   TerminalColours colours_;
   TerminalSymbols symbols_;
@@ -40,8 +41,8 @@ class TerminalCanvas {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> rgb_;  // the picture as bytes for chafa
-  std::vector<std::array<double, 3>> palette256_;   // the 240 colours in DIN99d
-  std::unordered_map<std::int32_t, int> nearest256_;  // 0xRRGGBB: its index
+  std::vector<std::array<double, 3>> paletteDin99d_;     // the palette's entries a cell may take
+  std::unordered_map<std::int32_t, int> nearestIndices_;  // 0xRRGGBB: its index
 };
 
 struct ChafaTermInfo;

@@ -209,9 +209,12 @@ void TerminalPresenter::turnEchoOff() {
   if (tcsetattr(fd_, TCSANOW, &mode) == 0) echoTurnedOff_ |= echoing;
 }
 
+// What was typed there while the picture was shown went unseen and was meant for the picture,
+// not for the shell, which would read it next (an Enter would run a command): it goes.
 void TerminalPresenter::giveEchoBack() {
   termios mode{};
   if (echoTurnedOff_ == 0 || tcgetattr(fd_, &mode) != 0) return;
+  tcflush(fd_, TCIFLUSH);
   mode.c_lflag |= echoTurnedOff_;
   if (tcsetattr(fd_, TCSANOW, &mode) == 0) echoTurnedOff_ = 0;
 }

@@ -42,7 +42,9 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
 // then says why. restore() leaves the alternate screen and shows the cursor again, giving
 // back the screen as it was. The terminal's input is not read here; but when the terminal
 // echoes (it is not the keyboard, which keeps its echo off: standard input is redirected),
-// its echo is off while the picture is shown, so that keys typed there do not show over it.
+// its echo is off while the picture is shown, so that keys typed there do not show over it,
+// and what was typed there is discarded whenever the terminal is given back (restore() and
+// suspend()), so that the shell does not take it as a command.
 class TerminalPresenter final : public Presenter {
  public:
   // fd: the terminal to draw on, -1 for none; environment: what the process knows of it.
