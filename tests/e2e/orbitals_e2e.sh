@@ -406,7 +406,8 @@ window_text() {
     -format '%[fx:mean]' info: > "$work/bright"
   awk '{ exit !($1 > 0.01) }' "$work/bright"
 }
-step_window_shown() { wait_until 10 window_settled || { fail "no window named Orbitals"; exit 1; }; }
+# A sanitizer build beside a full test run can take many seconds to open its window.
+step_window_shown() { wait_until 30 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "$close_window" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
