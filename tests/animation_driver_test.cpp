@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "machine/null_presenter.h"
+#include "support/display_fixture.h"
 #include "support/string_output.h"
 #include "renderer/animation_driver.h"
 #include "renderer/colour_ramp.h"
@@ -177,16 +178,17 @@ class CheckingRunControl : public ThrowingRunControl {
   bool floatingPointFaultsTrap() const override { return false; }
 };
 
-TEST(FrameRate, WithoutTrapsAZeroElapsedTimeEndsTheRunAsTheTrapWould) {
+// The rate's division where the floating-point unit does not trap, checked before it is done.
+class FrameRateWithoutTraps : public DisplayFixture {
+ protected:
+  ScriptedKeyboard keyboard;
+  CheckingRunControl runControl;
+};
+
+TEST_F(FrameRateWithoutTraps, AZeroElapsedTimeEndsTheRunAsTheTrapWould) {
   for (const auto& [frame, expected] : {std::pair<std::int16_t, RunError>{200, RunError::kDivisionByZero},
                                         std::pair<std::int16_t, RunError>{0, RunError::kOverflow}}) {
-    NullPresenter presenter;
-    StringOutput output;
-    Display display(presenter, true, output);
-    ASSERT_TRUE(display.enterGraphicsMode());
-    ScriptedKeyboard keyboard;
     SteppingClock clock({5.0f});
-    CheckingRunControl runControl;
     try {
       reportFrameRate(display, keyboard, clock, runControl, frame, 5.0f);
       FAIL() << "the rate was printed";
@@ -198,14 +200,8 @@ TEST(FrameRate, WithoutTrapsAZeroElapsedTimeEndsTheRunAsTheTrapWould) {
   }
 }
 
-TEST(FrameRate, WithoutTrapsAnElapsedTimePrintsTheRate) {
-  NullPresenter presenter;
-  StringOutput output;
-  Display display(presenter, true, output);
-  ASSERT_TRUE(display.enterGraphicsMode());
-  ScriptedKeyboard keyboard;
+TEST_F(FrameRateWithoutTraps, AnElapsedTimePrintsTheRate) {
   SteppingClock clock({6.0f});
-  CheckingRunControl runControl;
   reportFrameRate(display, keyboard, clock, runControl, 200, 5.0f);
   EXPECT_EQ(display.cursor().cursorRow, 2);
   EXPECT_EQ(keyboard.waits, 1);

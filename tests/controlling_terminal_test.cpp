@@ -11,7 +11,6 @@
 
 namespace {
 
-
 bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 TEST(ControllingTerminal, StandardOutputWhenItIsTheTerminal) {
