@@ -101,7 +101,29 @@ PassRays passRays(const Scene& scene, bool coarse) {
   return pass;
 }
 
-// One pass of frames 0, 50, 100 and 150 in turn; the time per item is the time per sample.
+struct FramePass {
+  Scene scene;
+  PassRays rays;
+};
+
+// Every frame's pass, in order, built once for all the benchmarks that trace them.
+const std::vector<FramePass>& animationPasses(bool coarse) {
+  static std::vector<FramePass> passes[2];
+  std::vector<FramePass>& frames = passes[coarse];
+  if (frames.empty()) {
+    for (std::int16_t frame = 0; frame < kFrameCount; ++frame) {
+      Scene scene = buildScene();
+      setFrame(scene, frame);
+      frames.push_back({scene, passRays(scene, coarse)});
+    }
+  }
+  return frames;
+}
+
+// One frame's pass after the other, all 200 in turn as a run traces them; the
+// time per item is the time per sample. (A few frames over and over would
+// let the processor learn the kernel's branches: with four, a change of the
+// kernel once measured up to ten points faster than over the whole animation.)
 template <SampleBatchTracer traceSamples, bool coarse>
 void BM_Pass(benchmark::State& state) {
   if ((traceSamples == traceSampleBatchAvx2 && !cpuHasAvx2()) ||
@@ -109,16 +131,7 @@ void BM_Pass(benchmark::State& state) {
     state.SkipWithError("this machine lacks the instruction set");
     return;
   }
-  struct FramePass {
-    Scene scene;
-    PassRays rays;
-  };
-  std::vector<FramePass> frames;
-  for (std::int16_t frame : {0, 50, 100, 150}) {
-    Scene scene = buildScene();
-    setFrame(scene, frame);
-    frames.push_back({scene, passRays(scene, coarse)});
-  }
+  const std::vector<FramePass>& frames = animationPasses(coarse);
   std::vector<std::int16_t> colour(kBlockCount * 15), signature(kBlockCount * 15);
   std::int64_t samples = 0;
   std::size_t next = 0;
