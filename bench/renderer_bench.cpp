@@ -123,7 +123,7 @@ const std::vector<FramePass>& animationPasses(bool coarse) {
 // One frame's pass after the other, all 200 in turn as a run traces them; the
 // time per item is the time per sample. (A few frames over and over would
 // let the processor learn the kernel's branches: with four, a change of the
-// kernel once measured up to ten points faster than over the whole animation.)
+// kernel once measured up to nine points faster than over the whole animation.)
 template <SampleBatchTracer traceSamples, bool coarse>
 void BM_Pass(benchmark::State& state) {
   if ((traceSamples == traceSampleBatchAvx2 && !cpuHasAvx2()) ||
