@@ -207,9 +207,10 @@ run_to_end() {
 
 # ---- runs whose input is a FIFO the steps write to -------------------------------------
 
-# The program waits for its input: in a read of standard input or in poll (Linux x86-64:
-# read is system call 0, its first argument the descriptor; poll is system call 7).
-reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
+# The program's thread (the process's first) waits for its input: in a read of standard
+# input or in poll (Linux x86-64: read is system call 0, its first argument the descriptor;
+# poll and ppoll are system calls 7 and 271).
+reading_input() { grep -qsE '^(0 0x0|7|271) ' /proc/"$pid"/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 start_with_fifo() {

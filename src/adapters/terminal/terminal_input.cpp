@@ -3,8 +3,24 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The terminal and the mode it had before the start, while an input runs, for the end of a
+// process that ends without the input's end.
+std::atomic<int> gRunningFd{-1};
+termios gModeBeforeStart{};
+
+void giveTheModeBackAtExit() {
+  const int fd = gRunningFd.exchange(-1);
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &gModeBeforeStart);
+}
+
+}  // namespace
 
 std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   termios saved{};
@@ -23,6 +39,11 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   raw.c_cc[VTIME] = 0;
   // TCSANOW rather than TCSAFLUSH: keys typed before the start stay in the input.
   if (tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
+  static const bool atExit = std::atexit(giveTheModeBackAtExit) == 0;
+  if (atExit) {
+    gModeBeforeStart = saved;
+    gRunningFd = fd;
+  }
   return std::unique_ptr<TerminalInput>(new TerminalInput(fd, keys, saved, raw));
 }
 
@@ -34,6 +55,8 @@ TerminalInput::~TerminalInput() { restore(); }
 void TerminalInput::restore() {
   if (restored_) return;
   restored_ = true;
+  int running = fd_;
+  gRunningFd.compare_exchange_strong(running, -1);
   tcsetattr(fd_, TCSANOW, &saved_);
 }
 
@@ -43,13 +66,6 @@ void TerminalInput::suspend() {
 
 void TerminalInput::resume() {
   if (!restored_) tcsetattr(fd_, TCSANOW, &raw_);
-}
-
-void TerminalInput::discardPending() {
-  if (restored_) return;
-  tcflush(fd_, TCIFLUSH);
-  decoder_.reset();
-  keys_.clear();
 }
 
 void TerminalInput::deliver(std::optional<PcKeystroke> key) {
@@ -70,5 +86,5 @@ void TerminalInput::readAvailable(Clock::time_point now) {
     for (ssize_t i = 0; i < count; ++i) deliver(decoder_.feed(bytes[i]));
     lastByte_ = now;
   }
-  if (now >= deadline()) deliver(decoder_.inputPaused());
+  if (decoder_.escapeAlone() || now >= deadline()) deliver(decoder_.inputPaused());
 }
