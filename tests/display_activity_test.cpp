@@ -202,7 +202,11 @@ TEST_F(DisplayActivityTerminalTest, KeysTypedReachTheSleepingProgramEscAloneAtOn
 
 TEST_F(DisplayActivityTerminalTest, GoingOnAfterAStopTakesTheTerminalsRawModeAgain) {
   presenter_.onResumed = [this] { seen(); };
-  input_->suspend();  // as before a stop; the shell may also have set its own mode
+  // A stop the program did not see coming (SIGSTOP), and the shell's mode meanwhile.
+  termios shells{};
+  ASSERT_EQ(tcgetattr(terminal_.fd(), &shells), 0);
+  shells.c_lflag |= ICANON | ECHO;
+  ASSERT_EQ(tcsetattr(terminal_.fd(), TCSANOW, &shells), 0);
   raise(SIGCONT);
   EXPECT_EQ(nextKey(), kSeenKey);
   termios mode{};

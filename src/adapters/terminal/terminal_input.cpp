@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "adapters/terminal/terminal_input.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -79,6 +80,10 @@ TerminalInput::Clock::time_point TerminalInput::deadline() const {
 void TerminalInput::readAvailable(Clock::time_point now) {
   if (restored_) return;
   for (;;) {
+    // Only what is there: in a mode set behind its back (a stop it did not see coming, the
+    // shell's mode meanwhile) a read would wait for a whole line.
+    pollfd readable{fd_, POLLIN, 0};
+    if (poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) break;
     std::uint8_t bytes[256];
     const ssize_t count = read(fd_, bytes, sizeof bytes);
     if (count < 0 && errno == EINTR) continue;
