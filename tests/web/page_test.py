@@ -16,7 +16,7 @@
   after frame 0.
 - Without WebAssembly, opened as file://, with orbitals.wasm missing (and a retry once it is
   back), with a wrong fps or loop: the page says what is wrong.
-- The canvas fits at 320 x 240 and 3840 x 2160.
+- The canvas fits, and stays put, at 320 x 240, 844 x 390 (a phone held sideways) and 3840 x 2160.
 
 Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT_DIR]
 With SCREENSHOT_DIR, screenshots of the page at each size go there.
@@ -441,7 +441,7 @@ def check_failures(driver, address, page_dir, scratch):
 
 
 def check_sizes(driver, address, screenshots):
-    for width, height in ((320, 240), (3840, 2160)):
+    for width, height in ((320, 240), (844, 390), (3840, 2160)):
         size = f"{width} x {height}"
         set_viewport(driver, width, height)
         driver.get(address)
