@@ -105,6 +105,23 @@ case "$check" in
     [ "$(cat "$dir/anim.gif")" = old ] || fail "the old file was changed"
     [ "$(ls -A "$dir")" = anim.gif ] || fail "a partial file was left: $(ls -A "$dir")"
     ;;
+  symbolic-link)
+    # Onto a link whose file is not there yet, and again when it is: the link stays a link,
+    # its file is the PNG. A link into a missing folder is refused, naming where it leads.
+    dir="$(mktemp -d)"; trap 'rm -rf "$out" "$err" "$dir"' EXIT
+    mkdir "$dir/files"
+    ln -s files/frame.png "$dir/link.png"
+    for turn in new again; do
+      expect 0 --frame 0 --png "$dir/link.png"
+      [ -L "$dir/link.png" ] || fail "the link was replaced ($turn)"
+      [ "$(head -c 4 "$dir/files/frame.png" | od -An -c | tr -d ' ')" = '211PNG' ] || fail "no PNG behind the link ($turn)"
+      [ "$(ls -A "$dir/files")" = frame.png ] || fail "files left beside it: $(ls -A "$dir/files")"
+    done
+    ln -s missing/frame.png "$dir/nowhere.png"
+    expect 1 --frame 0 --png "$dir/nowhere.png"
+    grep -q "'$dir/nowhere.png' (a symbolic link to '$dir/missing/frame.png'): No such file or directory" "$err" ||
+      fail "no message naming the link, where it leads and why"
+    ;;
   *)
     fail "unknown check $check"
     ;;
