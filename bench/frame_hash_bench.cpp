@@ -17,11 +17,12 @@ const std::vector<FramePixels>& animationFrames() {
   static const std::vector<FramePixels> frames = [] {
     std::vector<FramePixels> rendered(kFrames);
     auto grid = std::make_unique<CoarseGrid>();
+    FastRenderer renderer;
     Scene scene = buildScene();
     for (int frame = 0; frame < kFrames; ++frame) {
       rendered[frame].fill(0);
       setFrame(scene, static_cast<std::int16_t>(frame));
-      renderFrameWith(fastestSampleBatchTracer(), scene, *grid, rendered[frame]);
+      renderer.render(scene, *grid, rendered[frame]);
     }
     return rendered;
   }();

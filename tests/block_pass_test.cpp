@@ -15,30 +15,36 @@ int retracedSamples = 0;
 
 int gridColumnOf(float px) { return static_cast<int>(std::lround(px + 80)) / 2; }
 
+void noSetUp(const Scene&, RayBatch&) {}
+bool always() { return true; }
+
 void retrace(int count, std::int16_t* colour) {
   for (int k = 0; k < count; ++k) colour[k] = kRetraced;
   retracedSamples += count;
 }
 
 // Columns alternate between 0 and 255; every corner has the same signature.
-void stripesWithOneSignature(const Scene&, int count, const PrimaryRays& rays, std::int16_t* colour,
-                             std::int16_t* signature) {
+void stripesWithOneSignature(const Scene&, const RayBatch& rays, std::int16_t* colour, std::int16_t* signature) {
+  const int count = rays.count();
   if (signature == nullptr) return retrace(count, colour);
   for (int k = 0; k < count; ++k) {
-    colour[k] = gridColumnOf(rays.px[k]) % 2 == 0 ? 0 : 255;
+    colour[k] = gridColumnOf(rays.px()[k]) % 2 == 0 ? 0 : 255;
     signature[k] = 12;
   }
 }
 
 // Every column has a signature of its own, so no block is uniform.
-void signaturePerColumn(const Scene&, int count, const PrimaryRays& rays, std::int16_t* colour,
-                        std::int16_t* signature) {
+void signaturePerColumn(const Scene&, const RayBatch& rays, std::int16_t* colour, std::int16_t* signature) {
+  const int count = rays.count();
   if (signature == nullptr) return retrace(count, colour);
   for (int k = 0; k < count; ++k) {
-    colour[k] = static_cast<std::int16_t>(gridColumnOf(rays.px[k]));
-    signature[k] = static_cast<std::int16_t>(gridColumnOf(rays.px[k]));
+    colour[k] = static_cast<std::int16_t>(gridColumnOf(rays.px()[k]));
+    signature[k] = static_cast<std::int16_t>(gridColumnOf(rays.px()[k]));
   }
 }
+
+constexpr LaneKernel kStripes{"stripes", "stripes", 1, always, noSetUp, stripesWithOneSignature};
+constexpr LaneKernel kColumns{"columns", "columns", 1, always, noSetUp, signaturePerColumn};
 
 FrameBuffer frameBuffer;
 CoarseGrid grid;
@@ -47,7 +53,7 @@ std::uint8_t pixel(int x, int y) { return frameBuffer.load(y * kScreenWidth + x)
 
 TEST(BlockPass, AUniformBlockIsInterpolatedFromItsCorners) {
   retracedSamples = 0;
-  renderFrameWith(stripesWithOneSignature, buildScene(), grid, frameBuffer);
+  FastRenderer(kStripes).render(buildScene(), grid, frameBuffer);
   EXPECT_EQ(retracedSamples, 0);
   EXPECT_EQ(countUniformBlocks(grid), kBlockCount);
   // Block row 10, column 4: corners 0, 255 (top) and 0, 255 (bottom).
@@ -66,7 +72,7 @@ TEST(BlockPass, AUniformBlockIsInterpolatedFromItsCorners) {
 
 TEST(BlockPass, ABlockWithDifferentCornerSignaturesIsTracedPixelByPixel) {
   retracedSamples = 0;
-  renderFrameWith(signaturePerColumn, buildScene(), grid, frameBuffer);
+  FastRenderer(kColumns).render(buildScene(), grid, frameBuffer);
   EXPECT_EQ(countUniformBlocks(grid), 0);
   EXPECT_EQ(retracedSamples, 15 * kBlockCount);
   const int left = 4 * 9;

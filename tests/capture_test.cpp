@@ -176,11 +176,12 @@ TEST(FrameHash, MatchesKnownFnv1aValues) {
 std::vector<FramePixels> renderDirectly(int first, int last) {
   auto frameBuffer = std::make_unique<FrameBuffer>();
   auto grid = std::make_unique<CoarseGrid>();
+  FastRenderer renderer;
   Scene scene = buildScene();
   std::vector<FramePixels> frames;
   for (int frame = 0; frame <= last; ++frame) {
     setFrame(scene, static_cast<std::int16_t>(frame));
-    renderFrame(scene, *grid, *frameBuffer);
+    renderer.render(scene, *grid, *frameBuffer);
     if (frame < first) continue;
     frameBuffer->copyTo(frames.emplace_back());
   }

@@ -20,13 +20,14 @@ class FrameRenderer : public testing::Test {
   std::unique_ptr<CoarseGrid> gridOwner = std::make_unique<CoarseGrid>();
   FrameBuffer& frameBuffer = *frameBufferOwner;
   CoarseGrid& grid = *gridOwner;
+  FastRenderer renderer;
 };
 
 TEST_F(FrameRenderer, KnownFramesHaveTheirReferenceHashes) {
   Scene scene = buildScene();
   for (std::int16_t frame = 0; frame <= 50; ++frame) {
     setFrame(scene, frame);
-    renderFrame(scene, grid, frameBuffer);
+    renderer.render(scene, grid, frameBuffer);
     if (frame == 0) {
       EXPECT_EQ(frameHash(frameBuffer), 0x73940ef757e0ac01ull);
     }
@@ -43,7 +44,7 @@ TEST_F(FrameRenderer, TheWholeAnimationHasItsReferenceHashes) {
   std::vector<std::uint8_t> hashBytes;
   for (std::int16_t frame = 0; frame < kFrameCount; ++frame) {
     setFrame(scene, frame);
-    renderFrame(scene, grid, frameBuffer);
+    renderer.render(scene, grid, frameBuffer);
     const std::uint64_t hash = frameHash(frameBuffer);
     for (int byte = 0; byte < 8; ++byte) hashBytes.push_back(static_cast<std::uint8_t>(hash >> (8 * byte)));
   }
@@ -55,7 +56,7 @@ TEST_F(FrameRenderer, NothingIsWrittenOutsideThePictureArea) {
   for (int i = 0; i < kFrameBufferSize; ++i) frameBuffer.store(i, kUntouched);
   Scene scene = buildScene();
   setFrame(scene, 199);
-  renderFrame(scene, grid, frameBuffer);
+  renderer.render(scene, grid, frameBuffer);
   int written = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -74,21 +75,21 @@ TEST_F(FrameRenderer, StaleGridContentsNeverMatter) {
   Scene scene = buildScene();
   setFrame(scene, 120);
   frameBuffer.clear();
-  renderFrame(scene, grid, frameBuffer);
+  renderer.render(scene, grid, frameBuffer);
   const std::uint64_t fresh = frameHash(frameBuffer);
   for (int cell = 0; cell < kGridCells; ++cell) {
     grid.colour[cell] = static_cast<std::int16_t>(cell * 7919);
     grid.signature[cell] = static_cast<std::int16_t>(cell % 3);
   }
   frameBuffer.clear();
-  renderFrame(scene, grid, frameBuffer);
+  renderer.render(scene, grid, frameBuffer);
   EXPECT_EQ(frameHash(frameBuffer), fresh);
 }
 
 TEST_F(FrameRenderer, ASceneWithNothingInViewIsBackgroundThroughout) {
   Scene scene = buildScene();
   for (int slot = 0; slot < 3; ++slot) scene.objects[slot].centre = {0, 0, 100000.0f * (slot + 1)};
-  renderFrame(scene, grid, frameBuffer);
+  renderer.render(scene, grid, frameBuffer);
   EXPECT_EQ(countUniformBlocks(grid), kBlockCount);
   for (int y = 24; y <= 175; ++y)
     for (int x = 8; x <= 311; ++x) ASSERT_EQ(frameBuffer.load(y * kScreenWidth + x), 50) << x << "," << y;
@@ -98,7 +99,7 @@ TEST_F(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
   Scene scene = buildScene();
   for (std::int16_t frame : {0, 100, 199}) {
     setFrame(scene, frame);
-    renderFrame(scene, grid, frameBuffer);
+    renderer.render(scene, grid, frameBuffer);
     int uniform = countUniformBlocks(grid);
     EXPECT_GT(uniform, kBlockCount * 6 / 10) << "frame " << frame;
     EXPECT_LT(uniform, kBlockCount) << "frame " << frame;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -108,26 +109,29 @@ TEST(FrameSequence, AFailureWhileHandingOverStopsTheThreads) {
 }
 
 TEST(FrameSequence, EveryRendererDrawsTheSameFrame) {
-  const FramePixelsRenderer reference = frameRendererNamed("straightforward");
+  ChosenRenderer reference("straightforward");
   Scene scene = buildScene();
   setFrame(scene, 77);
+  auto scratch = std::make_unique<FrameScratch>();
   auto expected = std::make_unique<FramePixels>();
   auto grid = std::make_unique<CoarseGrid>();
   expected->fill(0);
-  reference(scene, *grid, *expected);
+  reference.prepare(scene);
+  reference.render(*scratch, scene, *grid, *expected);
   for (const char* name : {"", "sse2", "avx2", "avx512"}) {
-    FramePixelsRenderer render;
+    std::optional<ChosenRenderer> render;
     try {
-      render = frameRendererNamed(name);
+      render.emplace(name);
     } catch (const std::invalid_argument&) {
       continue;  // this machine lacks those lanes
     }
     auto pixels = std::make_unique<FramePixels>();
     pixels->fill(0);
-    render(scene, *grid, *pixels);
+    render->prepare(scene);
+    render->render(*scratch, scene, *grid, *pixels);
     EXPECT_EQ(*pixels, *expected) << "renderer '" << name << "'";
   }
-  EXPECT_THROW(frameRendererNamed("avx3"), std::invalid_argument);
+  EXPECT_THROW(ChosenRenderer("avx3"), std::invalid_argument);
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ constexpr ScanCodeRange kRecognisedScanCodes[] = {
     {0x47, 0x49}, {0x4B, 0x4B}, {0x4D, 0x4D}, {0x4F, 0x8C},
 };
 
+bool isExtended(PcKeystroke key, bool enhancedKeyboard) {
+  if (key.character == 0x00) return true;
+  return enhancedKeyboard && (key.character == 0xE0 || key.character == 0xF0) && key.scanCode != kKeypadScanCode;
+}
+
 }  // namespace
 
 bool isRecognisedScanCode(std::uint8_t scanCode) {
@@ -27,14 +32,12 @@ bool isRecognisedScanCode(std::uint8_t scanCode) {
   return false;
 }
 
+bool isIgnoredKeystroke(PcKeystroke key, bool enhancedKeyboard) {
+  return key != kCtrlBreak && isExtended(key, enhancedKeyboard) && !isRecognisedScanCode(key.scanCode);
+}
+
 ConsoleKeyboard::ConsoleKeyboard(KeyBuffer& keys, EventPump& events, bool enhancedKeyboard)
     : keys_(keys), events_(events), enhancedKeyboard_(enhancedKeyboard) {}
-
-bool ConsoleKeyboard::isExtended(PcKeystroke key) const {
-  if (key.character == 0x00) return true;
-  return enhancedKeyboard_ && (key.character == 0xE0 || key.character == 0xF0) &&
-         key.scanCode != kKeypadScanCode;
-}
 
 KeyText ConsoleKeyboard::pollKey() {
   events_.pump();
@@ -42,7 +45,7 @@ KeyText ConsoleKeyboard::pollKey() {
     std::optional<PcKeystroke> key = keys_.take();
     if (!key) return KeyText::none();
     if (*key == kCtrlBreak) continue;
-    if (!isExtended(*key)) return KeyText::character(key->character);
+    if (!isExtended(*key, enhancedKeyboard_)) return KeyText::character(key->character);
     if (isRecognisedScanCode(key->scanCode)) return KeyText::extended(key->scanCode);
     return KeyText::none();
   }
@@ -58,7 +61,7 @@ KeyText ConsoleKeyboard::waitKey() {
     }
     const PcKeystroke key = *next;
     if (key == kCtrlBreak) return KeyText::character(0x00);
-    if (!isExtended(key)) return KeyText::character(key.character);
+    if (!isExtended(key, enhancedKeyboard_)) return KeyText::character(key.character);
     if (isRecognisedScanCode(key.scanCode)) return KeyText::character(0x00);
   }
 }

@@ -10,6 +10,11 @@
 // editing keys, their Ctrl forms, Ctrl+PrtSc, Alt with the top row of digits, minus and equals.
 bool isRecognisedScanCode(std::uint8_t scanCode);
 
+// Whether the key poll and the key wait both drop this keystroke: an extended keystroke whose
+// scan code is not recognised (Ctrl-Break aside, which ends the wait). With enhancedKeyboard,
+// keystrokes with character E0h or F0h are extended too, as the grey keys report them.
+bool isIgnoredKeystroke(PcKeystroke key, bool enhancedKeyboard);
+
 // The keyboard when standard input is the console: keystrokes are taken from the key buffer
 // that the window or the terminal fills when `events` pumps.
 class ConsoleKeyboard : public Keyboard {
@@ -25,8 +30,6 @@ class ConsoleKeyboard : public Keyboard {
   void waitForNewKeystroke();
 
  private:
-  bool isExtended(PcKeystroke key) const;
-
   KeyBuffer& keys_;
   EventPump& events_;
   bool enhancedKeyboard_;

@@ -47,6 +47,11 @@ constexpr KeyForms kKeys[] = {
     {PcKey::kPeriod, key('.', 0x34), key('>', 0x34), kNothing, key(0x00, 0x34)},
     {PcKey::kSlash, key('/', 0x35), key('?', 0x35), kNothing, key(0x00, 0x35)},
     {PcKey::kSpace, key(' ', 0x39), key(' ', 0x39), key(' ', 0x39), key(' ', 0x39)},
+    // The ISO and Japanese keyboards' extra keys type as the backslash key does; their Alt
+    // forms would read as other keys' codes (Shift+F3, Ctrl+Left, Alt+6), so they store nothing.
+    {PcKey::kIsoBackslash, key('\\', 0x56), key('|', 0x56), key(0x1C, 0x56), kNothing},
+    {PcKey::kRo, key('\\', 0x73), key('_', 0x73), key(0x1C, 0x73), kNothing},
+    {PcKey::kYen, key('\\', 0x7D), key('|', 0x7D), key(0x1C, 0x7D), kNothing},
     {PcKey::kF1, key(0, 0x3B), key(0, 0x54), key(0, 0x5E), key(0, 0x68)},
     {PcKey::kF2, key(0, 0x3C), key(0, 0x55), key(0, 0x5F), key(0, 0x69)},
     {PcKey::kF3, key(0, 0x3D), key(0, 0x56), key(0, 0x60), key(0, 0x6A)},

@@ -25,7 +25,10 @@ enum class PcKey : std::uint8_t {
   kF1 = 0x3B, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
   kKeypad7 = 0x47, kKeypad8, kKeypad9, kKeypadMinus, kKeypad4, kKeypad5, kKeypad6, kKeypadPlus,
   kKeypad1 = 0x4F, kKeypad2, kKeypad3, kKeypad0, kKeypadPeriod,
+  kIsoBackslash = 0x56,  // the ISO keyboard's extra key beside the left Shift
   kF11 = 0x57, kF12,
+  kRo = 0x73,   // the Japanese keyboard's key beside the right Shift
+  kYen = 0x7D,  // the Japanese keyboard's key beside Backspace
   kKeypadEnter = 0x9C,
   kKeypadDivide = 0xB5,
   kPrintScreen = 0xB7,

@@ -55,7 +55,7 @@ void AnimationDriver::run() {
 
   for (frame_ = 0;;) {
     setFrame(scene_, frame_);
-    renderFrame(scene_, grid_, display_.frameBuffer());
+    renderer_.render(scene_, grid_, display_.frameBuffer());
     keepPace();
     if (!keyboard_.pollKey().empty()) break;
     if (++frame_ < kFrameCount) continue;

@@ -48,6 +48,7 @@ class AnimationDriver {
   WatchMode watch_;
   Scene scene_;
   CoarseGrid grid_;
+  FastRenderer renderer_;
   std::int16_t frame_ = 0;
   std::int64_t completedLoops_ = 0;
   float startTime_ = 0;

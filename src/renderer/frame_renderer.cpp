@@ -3,9 +3,8 @@
 
 #include <bit>
 #include <cstring>
+#include <cassert>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 #include "renderer/sample_tracer.h"
 
@@ -111,111 +110,47 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
   storeBlockRows(pixels, blockOffset, frameBuffer);
 }
 
-// Primary rays with their set-ups, one array per quantity.
-struct PrimaryRayArrays {
-  std::vector<float> px, py, dx, dy, dz, groundRoot;
-
-  void resize(int count) {
-    for (auto* values : {&px, &py, &dx, &dy, &dz, &groundRoot}) values->resize(count);
-  }
-  PrimaryRays rays() const { return {px.data(), py.data(), dx.data(), dy.data(), dz.data(), groundRoot.data()}; }
-};
-
-// The primary rays of one block's re-traced pixels (all but the top-left one,
-// the coarse sample's) in j, m order, together, so that a frame copies a
-// block's set-ups from a few neighbouring cache lines.
-struct BlockRays {
-  float px[kRetracedPerBlock], py[kRetracedPerBlock], dx[kRetracedPerBlock], dy[kRetracedPerBlock],
-      dz[kRetracedPerBlock], groundRoot[kRetracedPerBlock];
-};
-
-// The primary rays of the coarse samples, in grid order, and of the picture
-// area's re-traced pixels, block by block in row-major order, for one eye
-// distance and ground sphere: no frame moves them, so a run computes their
-// set-ups once.
-struct PrimaryRayTable {
-  float eyeDistance = 0;
-  SceneObject ground;
-  PrimaryRayArrays coarse;
-  std::vector<BlockRays> blocks;
-
-  bool servesScene(const Scene& scene) const {
-    const SceneObject& other = scene.objects[2];
-    return !coarse.px.empty() && scene.eyeDistance == eyeDistance && other.centre.x == ground.centre.x &&
-           other.centre.y == ground.centre.y && other.centre.z == ground.centre.z &&
-           other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
-  }
-};
-
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
-std::shared_ptr<const PrimaryRayTable> buildPrimaryRayTable(const Scene& scene) {
-  auto table = std::make_shared<PrimaryRayTable>();
-  table->eyeDistance = scene.eyeDistance;
-  table->ground = scene.objects[2];
-  PrimaryRayArrays& coarse = table->coarse;
-  coarse.resize(kCoarseSampleCount);
+constexpr int kRetracedMost = kBlockCount * kRetracedPerBlock;
+static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
+
+void buildPrimaryRayTable(const LaneKernel& kernel, const Scene& scene, PrimaryRayTable& table) {
+  table.eyeDistance = scene.eyeDistance;
+  table.ground = scene.objects[2];
+  table.coarse = RayBatch(kCoarseSampleCount);
   for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
     for (int column = 0; column < kGridColumns; ++column) {
       const ScreenPosition position = gridPointPosition(column, row);
-      const int index = row * kGridColumns + column - kFirstCoarseCell;
-      coarse.px[index] = position.px;
-      coarse.py[index] = position.py;
+      table.coarse.append(position.px, position.py);
     }
   }
-  setUpPrimaryRays(scene, kCoarseSampleCount, coarse.px.data(), coarse.py.data(),
-                   {coarse.dx.data(), coarse.dy.data(), coarse.dz.data(), coarse.groundRoot.data()});
-  table->blocks.resize(kBlockCount);
+  table.coarse.padToLanes(kernel.lanes);
+  kernel.setUp(scene, table.coarse);
+  table.blocks = RayBatch(kRetracedMost);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
-      BlockRays& block = table->blocks[blockIndex(row, column)];
       for (int k = 1; k < kBlockPixels; ++k) {
         const ScreenPosition position = pixelPosition(4 * column + k % 4, 4 * row + k / 4);
-        block.px[k - 1] = position.px;
-        block.py[k - 1] = position.py;
+        table.blocks.append(position.px, position.py);
       }
-      setUpPrimaryRays(scene, kRetracedPerBlock, block.px, block.py,
-                       {block.dx, block.dy, block.dz, block.groundRoot});
     }
   }
-  return table;
+  table.blocks.padToLanes(kernel.lanes);
+  kernel.setUp(scene, table.blocks);
 }
-
-// The table for the scene's camera and ground sphere, built once and shared by
-// every thread that renders frames; each thread keeps the one it last used and
-// asks for another only when a scene with another camera or ground comes.
-const PrimaryRayTable& primaryRayTable(const Scene& scene) {
-  thread_local std::shared_ptr<const PrimaryRayTable> used;
-  if (used && used->servesScene(scene)) return *used;
-  static std::mutex sharing;
-  static std::shared_ptr<const PrimaryRayTable> shared;
-  std::lock_guard lock(sharing);
-  if (!shared || !shared->servesScene(scene)) shared = buildPrimaryRayTable(scene);
-  used = shared;
-  return *used;
-}
-
-// The re-traced pixels of a frame, copied from the table.
-struct RetracedRays {
-  int count = 0;
-  float px[kBlockCount * kRetracedPerBlock], py[kBlockCount * kRetracedPerBlock],
-      dx[kBlockCount * kRetracedPerBlock], dy[kBlockCount * kRetracedPerBlock],
-      dz[kBlockCount * kRetracedPerBlock], groundRoot[kBlockCount * kRetracedPerBlock];
-
-  void addBlock(const BlockRays& from) {
-    constexpr std::size_t kBytes = kRetracedPerBlock * sizeof(float);
-    std::memcpy(px + count, from.px, kBytes);
-    std::memcpy(py + count, from.py, kBytes);
-    std::memcpy(dx + count, from.dx, kBytes);
-    std::memcpy(dy + count, from.dy, kBytes);
-    std::memcpy(dz + count, from.dz, kBytes);
-    std::memcpy(groundRoot + count, from.groundRoot, kBytes);
-    count += kRetracedPerBlock;
-  }
-  PrimaryRays rays() const { return {px, py, dx, dy, dz, groundRoot}; }
-};
 
 }  // namespace
+
+bool PrimaryRayTable::servesScene(const Scene& scene) const {
+  const SceneObject& other = scene.objects[2];
+  return coarse.count() > 0 && scene.eyeDistance == eyeDistance && other.centre.x == ground.centre.x &&
+         other.centre.y == ground.centre.y && other.centre.z == ground.centre.z &&
+         other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
+}
+
+FrameScratch::FrameScratch()
+    : retraced(kRetracedMost), traced(new std::int16_t[roomWithPadding(kRetracedMost)]) {}
 
 bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
   const int cell = row * kGridColumns + column;
@@ -254,17 +189,16 @@ int renderStraightforward(const Scene& scene, CoarseGrid& grid, Picture& frameBu
 }
 
 template <typename Picture>
-int renderFast(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, Picture& frameBuffer) {
-  const PrimaryRayTable& table = primaryRayTable(scene);
-  traceSamples(scene, kCoarseSampleCount, table.coarse.rays(), &grid.colour[kFirstCoarseCell],
-               &grid.signature[kFirstCoarseCell]);
+int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScratch& scratch, const Scene& scene,
+               CoarseGrid& grid, Picture& frameBuffer) {
+  assert(table.servesScene(scene));
+  kernel.trace(scene, table.coarse, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
 
   // The uniformity of every block, then the pixels of all non-uniform blocks
   // traced together, then the blocks drawn row by row, left to right.
-  thread_local RetracedRays batch;
-  thread_local std::int16_t traced[kBlockCount * kRetracedPerBlock];
+  RayBatch& batch = scratch.retraced;
   bool uniform[kBlockCount];
-  batch.count = 0;
+  batch.clear();
   int uniformBlocks = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     // The row's uniformity, all columns at once: the loop vectorises.
@@ -276,11 +210,13 @@ int renderFast(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& g
       uniformBlocks += rowUniform[b];
     }
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      if (!rowUniform[column - kFirstBlockColumn]) batch.addBlock(table.blocks[blockIndex(row, column)]);
+      if (!rowUniform[column - kFirstBlockColumn])
+        batch.append(table.blocks, blockIndex(row, column) * kRetracedPerBlock, kRetracedPerBlock);
   }
-  traceSamples(scene, batch.count, batch.rays(), traced, nullptr);
+  batch.padToLanes(kernel.lanes);
+  kernel.trace(scene, batch, scratch.traced.get(), nullptr);
 
-  const std::int16_t* next = traced;
+  const std::int16_t* next = scratch.traced.get();
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
       const int cell = row * kGridColumns + column;
@@ -306,14 +242,22 @@ int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels
   return renderStraightforward(scene, grid, pixels);
 }
 
-int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  return renderFast(traceSamples, scene, grid, frameBuffer);
+FastRenderer::FastRenderer(const LaneKernel& kernel) : kernel_(&kernel) {}
+
+void FastRenderer::prepare(const Scene& scene) {
+  if (!table_.servesScene(scene)) buildPrimaryRayTable(*kernel_, scene, table_);
 }
 
-int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
-  return renderFast(traceSamples, scene, grid, pixels);
+int FastRenderer::render(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
+  prepare(scene);
+  return renderFast(*kernel_, table_, scratch_, scene, grid, frameBuffer);
 }
 
-void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  renderFrameWith(fastestSampleBatchTracer(), scene, grid, frameBuffer);
+int FastRenderer::render(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
+  prepare(scene);
+  return renderFast(*kernel_, table_, scratch_, scene, grid, pixels);
+}
+
+int FastRenderer::renderWith(FrameScratch& scratch, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) const {
+  return renderFast(*kernel_, table_, scratch, scene, grid, pixels);
 }

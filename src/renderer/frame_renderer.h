@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "machine/frame_buffer.h"
-#include "renderer/batch_tracer.h"
+#include "renderer/lane_kernels.h"
+#include "renderer/ray_batch.h"
 #include "renderer/scene.h"
 
 inline constexpr int kGridColumns = 80;
@@ -25,24 +27,66 @@ struct CoarseGrid {
   std::int16_t signature[kGridCells];
 };
 
-// Draws the current frame of `scene` straight into `frameBuffer`: the coarse
-// pass into `grid`, then the 4 x 4 blocks, interpolated where the four corner
-// signatures agree and traced pixel by pixel elsewhere. The samples are traced
-// in two batches (the coarse grid, then the re-traced pixels of all the
-// non-uniform blocks) by the fastest batch tracer; the pixels are stored in the
-// same order and with the same values as renderFrameStraightforward's.
-void renderFrame(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
-// renderFrame with a chosen batch tracer, into the display's frame buffer or a
-// picture of plain bytes; returns the number of uniform blocks.
-int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
-int renderFrameWith(SampleBatchTracer traceSamples, const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
+// The primary rays of the coarse samples, in grid order, and of the picture
+// area's re-traced pixels (all but the top-left one of each block, the coarse
+// sample's), block by block in row-major order and j, m order within a
+// block, for one eye distance and ground sphere: no frame moves them, so a
+// run computes their set-ups once.
+struct PrimaryRayTable {
+  float eyeDistance = 0;
+  SceneObject ground;
+  RayBatch coarse;
+  RayBatch blocks;
+
+  // Whether the table holds the rays of this scene's camera and ground.
+  bool servesScene(const Scene& scene) const;
+};
+
+// What the fast renderer needs from frame to frame besides its table: the
+// rays of the frame's re-traced pixels and their palette indices.
+struct FrameScratch {
+  FrameScratch();
+  RayBatch retraced;
+  std::unique_ptr<std::int16_t[]> traced;  // retraced.paddedCount() entries
+};
+
+// Draws frames with a lane kernel: the coarse pass into the grid, then the 4 x 4
+// blocks, interpolated where the four corner signatures agree and traced
+// pixel by pixel elsewhere. The samples are traced in two batches (the coarse
+// grid, then the re-traced pixels of all the non-uniform blocks); the pixels
+// are stored in the same order and with the same values as
+// renderFrameStraightforward's.
+class FastRenderer {
+ public:
+  explicit FastRenderer(const LaneKernel& kernel = widestLaneKernel());
+
+  const LaneKernel& kernel() const { return *kernel_; }
+
+  // Draws the current frame of `scene` into the display's frame buffer or a
+  // picture of plain bytes; returns the number of uniform blocks. Builds the
+  // table first when it has none for the scene's camera and ground.
+  int render(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
+  int render(const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
+
+  // Builds the table for this scene's camera and ground, unless it has it.
+  void prepare(const Scene& scene);
+  // render on several threads at once, each with its own scratch: the table
+  // must serve the scene already (prepare), and stays as it is.
+  int renderWith(FrameScratch& scratch, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) const;
+
+ private:
+  const LaneKernel* kernel_;
+  PrimaryRayTable table_;
+  FrameScratch scratch_;
+};
+
 // The same frame, one traceSample call per sample in the order the samples are
 // met: the reference the fast renderer is checked and measured against.
 int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
 int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
 
-// Whether the block at (row, column) was interpolated by the last renderFrame.
+// Whether the block at (row, column) was interpolated in the frame whose coarse pass the grid holds.
 bool isUniformBlock(const CoarseGrid& grid, int row, int column);
 int countUniformBlocks(const CoarseGrid& grid);
-// traceSample calls that the last renderFrame made.
+// traceSample calls (samples traced) of a frame with that many uniform blocks.
 inline int tracerCallsForFrame(int uniformBlocks) { return kCoarseSampleCount + 15 * (kBlockCount - uniformBlocks); }

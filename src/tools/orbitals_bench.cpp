@@ -8,6 +8,7 @@
 // must equal the straightforward renderer's; otherwise the tool fails.
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -18,7 +19,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "renderer/batch_tracer.h"
+#include "renderer/lane_kernels.h"
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
 #include "tools/lib/median.h"
@@ -27,13 +28,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using FrameRendererFunction = void (*)(const Scene&, CoarseGrid&, FrameBuffer&);
 using FrameHashes = std::vector<std::uint64_t>;
 
+// The straightforward renderer (no kernel) or the fast one on a kernel's lanes.
 struct NamedRenderer {
-  const char* name;
-  FrameRendererFunction render;
-  bool available = true;
+  std::string name;
+  const LaneKernel* kernel = nullptr;
 };
 
 struct Options {
@@ -75,11 +75,24 @@ constexpr cli::Option kOptions[] = {
     {"threads", 0, "a number of threads N"},
 };
 
-// One thread's own scene, grid and frame buffer.
+// One thread's own scene, grid, frame buffer and fast renderers, one per kernel.
 struct Workspace {
   Scene scene = buildScene();
   CoarseGrid grid{};
   FrameBuffer frameBuffer;
+  std::vector<FastRenderer> fast;
+
+  Workspace() {
+    for (const LaneKernel* kernel : laneKernels()) fast.emplace_back(*kernel);
+  }
+  void render(const NamedRenderer& renderer) {
+    if (renderer.kernel == nullptr) {
+      renderFrameStraightforward(scene, grid, frameBuffer);
+      return;
+    }
+    for (FastRenderer& candidate : fast)
+      if (&candidate.kernel() == renderer.kernel) candidate.render(scene, grid, frameBuffer);
+  }
 };
 
 struct RendererResult {
@@ -89,15 +102,15 @@ struct RendererResult {
 };
 
 // One run: the 200 frames in sequence into one buffer, as the demo draws
-// them; the hashing and counting happen outside the timed renderFrame calls.
-void renderSequentially(FrameRendererFunction render, Workspace& workspace, RendererResult& result) {
+// them; the hashing and counting happen outside the timed drawing.
+void renderSequentially(const NamedRenderer& renderer, Workspace& workspace, RendererResult& result) {
   result.hashes.assign(kFrameCount, 0);
   result.tracerCalls = 0;
   Clock::duration rendering{};
   for (int frame = 0; frame < kFrameCount; ++frame) {
     setFrame(workspace.scene, static_cast<std::int16_t>(frame));
     const Clock::time_point start = Clock::now();
-    render(workspace.scene, workspace.grid, workspace.frameBuffer);
+    workspace.render(renderer);
     rendering += Clock::now() - start;
     result.hashes[frame] = frameHash(workspace.frameBuffer);
     result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
@@ -118,7 +131,7 @@ struct ParallelRun {
 // One run: the 200 frames shared out among the threads, whole frames each.
 // The time is wall-clock from the start to the last frame done; each frame is
 // copied out of its thread's buffer in that time and hashed afterwards.
-void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, RendererResult& result) {
+void renderInParallel(const NamedRenderer& renderer, ParallelRun& parallel, RendererResult& result) {
   std::atomic<int> nextFrame{0};
   const Clock::time_point start = Clock::now();
   std::vector<std::thread> pool;
@@ -127,7 +140,7 @@ void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, Rende
       Workspace& workspace = *parallel.workspaces[t];
       for (int frame = nextFrame++; frame < kFrameCount; frame = nextFrame++) {
         setFrame(workspace.scene, static_cast<std::int16_t>(frame));
-        render(workspace.scene, workspace.grid, workspace.frameBuffer);
+        workspace.render(renderer);
         workspace.frameBuffer.copyTo(parallel.frames[frame]);
       }
     });
@@ -136,22 +149,6 @@ void renderInParallel(FrameRendererFunction render, ParallelRun& parallel, Rende
   result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   result.hashes.clear();
   for (const FramePixels& frame : parallel.frames) result.hashes.push_back(fnv1a64(frame));
-}
-
-void renderOneCallPerSample(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  renderFrameStraightforward(scene, grid, frameBuffer);
-}
-
-void renderWithSse2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  renderFrameWith(traceSampleBatchSse2, scene, grid, frameBuffer);
-}
-
-void renderWithAvx2(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  renderFrameWith(traceSampleBatchAvx2, scene, grid, frameBuffer);
-}
-
-void renderWithAvx512(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer) {
-  renderFrameWith(traceSampleBatchAvx512, scene, grid, frameBuffer);
 }
 
 // The speed-up is the median of the turns' own ratios: the renderers of a turn
@@ -164,17 +161,17 @@ double medianSpeedUp(const RendererResult& result, const RendererResult& referen
   return median(ratios);
 }
 
-void printRow(const char* name, const RendererResult& result, const RendererResult& reference) {
+void printRow(const std::string& name, const RendererResult& result, const RendererResult& reference) {
   const double seconds = median(result.seconds);
   const double callsPerFrame = static_cast<double>(result.tracerCalls) / kFrameCount;
-  std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name, seconds * 1e3, kFrameCount / seconds, callsPerFrame,
+  std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name.c_str(), seconds * 1e3, kFrameCount / seconds, callsPerFrame,
               seconds * 1e9 / static_cast<double>(result.tracerCalls), medianSpeedUp(result, reference));
 }
 
-bool sameFrames(const char* name, const FrameHashes& hashes, const FrameHashes& reference) {
+bool sameFrames(const std::string& name, const FrameHashes& hashes, const FrameHashes& reference) {
   for (int frame = 0; frame < kFrameCount; ++frame) {
     if (hashes[frame] != reference[frame]) {
-      std::printf("MISMATCH: %s differs from the straightforward renderer in frame %d\n", name, frame);
+      std::printf("MISMATCH: %s differs from the straightforward renderer in frame %d\n", name.c_str(), frame);
       return false;
     }
   }
@@ -196,20 +193,17 @@ int main(int argc, char** argv) {
     return *status;
 
   // The straightforward renderer, then the fast one on every instruction set
-  // this machine has; renderFrame itself uses the last of them.
-  const NamedRenderer fastRenderers[] = {{"fast, SSE2 lanes", renderWithSse2, true},
-                                         {"fast, AVX2 lanes", renderWithAvx2, cpuHasAvx2()},
-                                         {"fast, AVX-512 lanes", renderWithAvx512, cpuHasAvx512()}};
-  std::vector<NamedRenderer> renderers{{"straightforward, long double", renderOneCallPerSample}};
-  for (const NamedRenderer& fast : fastRenderers)
-    if (fast.available) renderers.push_back(fast);
+  // this machine has; the demo uses the last of them.
+  std::vector<NamedRenderer> renderers{{"straightforward, long double"}};
+  for (const LaneKernel* kernel : laneKernels())
+    if (kernel->runsHere()) renderers.push_back({"fast, " + std::string(kernel->title) + " lanes", kernel});
 
   // The runs take turns, so that a change in the machine's load falls on
   // every renderer alike.
   Workspace workspace;
   std::vector<RendererResult> results(renderers.size());
   for (int run = 0; run < options.runs; ++run)
-    for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r].render, workspace, results[r]);
+    for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r], workspace, results[r]);
 
   const RendererResult& reference = results[0];
   const std::string runs =
@@ -226,19 +220,19 @@ int main(int argc, char** argv) {
     printRow(renderers[r].name, results[r], reference);
     equal = sameFrames(renderers[r].name, results[r].hashes, reference.hashes) && equal;
   }
-  const char* fastName = renderers.back().name;
+  const NamedRenderer& fastest = renderers.back();
 
   if (options.threads > 1) {
     ParallelRun oneThread(1);
     ParallelRun manyThreads(options.threads);
     RendererResult single, parallel;
     for (int run = 0; run < options.runs; ++run) {
-      renderInParallel(renderFrame, oneThread, single);
-      renderInParallel(renderFrame, manyThreads, parallel);
+      renderInParallel(fastest, oneThread, single);
+      renderInParallel(fastest, manyThreads, parallel);
     }
     const double singleSeconds = median(single.seconds);
     const double seconds = median(parallel.seconds);
-    std::printf("whole frames in parallel (renderFrame: %s), %u hardware threads here:\n", fastName,
+    std::printf("whole frames in parallel (%s), %u hardware threads here:\n", fastest.name.c_str(),
                 std::thread::hardware_concurrency());
     std::printf("  1 thread:   %8.1f ms for %d frames, %8.1f frames/s\n", singleSeconds * 1e3, kFrameCount,
                 kFrameCount / singleSeconds);

@@ -58,8 +58,66 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"CtrlBreak", withCtrl(pressOf("Pause")), PcKeystroke{0x00, 0x00}},
         PageKeyCase{"PauseAloneStoresNothing", pressOf("Pause"), kNothing},
         PageKeyCase{"ShiftAloneStoresNothing", withShift(pressOf("ShiftLeft")), kNothing},
-        PageKeyCase{"KeyOutsideTheUsLayout", pressOf("IntlRo"), kNothing},
+        PageKeyCase{"IsoBackslashKey", pressOf("IntlBackslash"), PcKeystroke{'\\', 0x56}},
+        PageKeyCase{"ShiftIsoBackslashKey", withShift(pressOf("IntlBackslash")), PcKeystroke{'|', 0x56}},
+        PageKeyCase{"CtrlIsoBackslashKey", withCtrl(pressOf("IntlBackslash")), PcKeystroke{0x1C, 0x56}},
+        PageKeyCase{"JapaneseRoKey", pressOf("IntlRo"), PcKeystroke{'\\', 0x73}},
+        PageKeyCase{"ShiftJapaneseRoKey", withShift(pressOf("IntlRo")), PcKeystroke{'_', 0x73}},
+        PageKeyCase{"JapaneseYenKey", pressOf("IntlYen"), PcKeystroke{'\\', 0x7D}},
+        // Alt+Ro would store 00h 73h, which the program reads as Ctrl+Left.
+        PageKeyCase{"AltJapaneseRoStoresNothing", withAlt(pressOf("IntlRo")), kNothing},
+        PageKeyCase{"KeyOutsideThePcKeyboard", pressOf("Lang1"), kNothing},
         PageKeyCase{"NotALetterCode", pressOf("Key1"), kNothing}),
     [](const testing::TestParamInfo<PageKeyCase>& param) { return param.param.name; });
+
+struct KeyUseCase {
+  std::string name;
+  PageKeyPress press;
+  PageKeyUse expected;
+};
+
+class PageKeyUses : public testing::TestWithParam<KeyUseCase> {};
+
+TEST_P(PageKeyUses, LeaveTheBrowserItsKeysAndCancelOnlyWhatTheProgramTakes) {
+  EXPECT_EQ(pageKeyUse(GetParam().press), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PageKeyUses,
+    testing::Values(
+        KeyUseCase{"Letter", pressOf("KeyX"), PageKeyUse::kTaken},
+        KeyUseCase{"Space", pressOf("Space"), PageKeyUse::kTaken},
+        KeyUseCase{"Escape", pressOf("Escape"), PageKeyUse::kTaken},
+        KeyUseCase{"F2", pressOf("F2"), PageKeyUse::kTaken},
+        KeyUseCase{"ArrowDownScrollsNothing", pressOf("ArrowDown"), PageKeyUse::kTaken},
+        KeyUseCase{"KeypadEnterIsACharacter", pressOf("NumpadEnter"), PageKeyUse::kTaken},
+        KeyUseCase{"IsoBackslashKey", pressOf("IntlBackslash"), PageKeyUse::kTaken},
+        KeyUseCase{"CtrlBreakEndsTheWait", withCtrl(pressOf("Pause")), PageKeyUse::kTaken},
+        KeyUseCase{"AltGrIsCtrlAltNotAShortcut", withCtrl(withAlt(pressOf("KeyQ"))), PageKeyUse::kTaken},
+        KeyUseCase{"CtrlEnter", withCtrl(pressOf("Enter")), PageKeyUse::kTaken},
+        KeyUseCase{"Reload", pressOf("F5"), PageKeyUse::kBrowsers},
+        KeyUseCase{"ReloadWithoutTheCache", withCtrl(pressOf("F5")), PageKeyUse::kBrowsers},
+        KeyUseCase{"CtrlR", withCtrl(pressOf("KeyR")), PageKeyUse::kBrowsers},
+        KeyUseCase{"CtrlShiftR", withShift(withCtrl(pressOf("KeyR"))), PageKeyUse::kBrowsers},
+        KeyUseCase{"AddressBar", withCtrl(pressOf("KeyL")), PageKeyUse::kBrowsers},
+        KeyUseCase{"CopyCtrlC", withCtrl(pressOf("KeyC")), PageKeyUse::kBrowsers},
+        KeyUseCase{"FullScreen", pressOf("F11"), PageKeyUse::kBrowsers},
+        KeyUseCase{"DeveloperTools", pressOf("F12"), PageKeyUse::kBrowsers},
+        KeyUseCase{"ShiftF12", withShift(pressOf("F12")), PageKeyUse::kBrowsers},
+        KeyUseCase{"Focus", pressOf("Tab"), PageKeyUse::kBrowsers},
+        KeyUseCase{"FocusBack", withShift(pressOf("Tab")), PageKeyUse::kBrowsers},
+        KeyUseCase{"ZoomIn", withCtrl(pressOf("Equal")), PageKeyUse::kBrowsers},
+        KeyUseCase{"NextTab", withCtrl(pressOf("PageDown")), PageKeyUse::kBrowsers},
+        KeyUseCase{"Back", withAlt(pressOf("ArrowLeft")), PageKeyUse::kBrowsers},
+        KeyUseCase{"CloseTheWindow", withAlt(pressOf("F4")), PageKeyUse::kBrowsers},
+        KeyUseCase{"F4AloneIsTheProgramsKey", pressOf("F4"), PageKeyUse::kTaken},
+        KeyUseCase{"AltLetterOtherThanTheMenus", withAlt(pressOf("KeyX")), PageKeyUse::kTaken},
+        KeyUseCase{"AltEnterIsNotRecognised", withAlt(pressOf("Enter")), PageKeyUse::kIgnored},
+        KeyUseCase{"CtrlUpIsNotRecognised", withCtrl(pressOf("ArrowUp")), PageKeyUse::kIgnored},
+        KeyUseCase{"PauseAloneStoresNothing", pressOf("Pause"), PageKeyUse::kIgnored},
+        KeyUseCase{"Keypad5AsCursorKey", pressOf("Numpad5"), PageKeyUse::kIgnored},
+        KeyUseCase{"ShiftAlone", withShift(pressOf("ShiftLeft")), PageKeyUse::kIgnored},
+        KeyUseCase{"NotOnThePcKeyboard", pressOf("AudioVolumeUp"), PageKeyUse::kIgnored}),
+    [](const testing::TestParamInfo<KeyUseCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <emscripten/emscripten.h>
 
 #include <chrono>
+#include <cstdint>
 
 #include "adapters/browser/page_keys.h"
 
@@ -15,37 +16,27 @@ constexpr int kCtrl = 2;
 constexpr int kAlt = 4;
 constexpr int kCapsLock = 8;
 constexpr int kNumLock = 16;
+constexpr int kModifierCombinations = 32;
 constexpr int kMaxCodeLength = 32;
+
+KeyModifiers modifiersOf(int bits) {
+  return {.shift = (bits & kShift) != 0,
+          .ctrl = (bits & kCtrl) != 0,
+          .alt = (bits & kAlt) != 0,
+          .capsLock = (bits & kCapsLock) != 0,
+          .numLock = (bits & kNumLock) != 0};
+}
 
 }  // namespace
 
 // The page's JavaScript. It cannot live in an anonymous namespace: each is a module import.
-EM_JS(void, startCollecting, (), {
-  const keys = { presses: [], waiter: null };
-  keys.listener = (event) => {
-    if (event.metaKey) return;
-    event.preventDefault();
-    keys.presses.push({
-      code: event.code,
-      modifiers: (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
-                 (event.getModifierState("CapsLock") ? 8 : 0) | (event.getModifierState("NumLock") ? 16 : 0),
-    });
-    if (keys.waiter) {
-      const wake = keys.waiter;
-      keys.waiter = null;
-      wake();
-    }
-  };
-  window.addEventListener("keydown", keys.listener);
-  Module.keys = keys;
-});
-
-EM_JS(void, stopCollecting, (), {
-  if (Module.keys) window.removeEventListener("keydown", Module.keys.listener);
+EM_JS(void, setTakenKeys, (const char* code, std::uint32_t modifierMask), {
+  if (!Module.input.takes) Module.input.takes = new Map();
+  Module.input.takes.set(UTF8ToString(code), modifierMask >>> 0);
 });
 
 EM_JS(int, takePress, (char* code, int capacity), {
-  const press = Module.keys.presses.shift();
+  const press = Module.input.presses.shift();
   if (!press) return -1;
   stringToUTF8(press.code, code, capacity);
   return press.modifiers;
@@ -61,26 +52,40 @@ EM_ASYNC_JS(void, yieldOnce, (), {
 });
 
 EM_ASYNC_JS(void, waitForPress, (), {
-  const keys = Module.keys;
-  if (keys.presses.length > 0) return;
-  await new Promise((resolve) => { keys.waiter = resolve; });
+  const input = Module.input;
+  if (input.presses.length > 0) return;
+  await new Promise((resolve) => { input.wake = resolve; });
+  input.wake = null;
 });
 
 EM_ASYNC_JS(void, sleepForMilliseconds, (int milliseconds), {
   await new Promise((resolve) => setTimeout(resolve, milliseconds));
 });
 
-EM_JS(void, announce, (const char* report), {
-  if (Module.onRunEnded) Module.onRunEnded(UTF8ToString(report));
+EM_JS(void, announce, (const char* state, const char* text), {
+  if (Module.onRunState) Module.onRunState(UTF8ToString(state), UTF8ToString(text));
 });
 
 EM_ASYNC_JS(void, neverComeBack, (), {
   await new Promise(() => {});
 });
 
-void startCollectingKeyPresses() { startCollecting(); }
+void describeTakenKeys() {
+  for (const std::string_view code : pageKeyCodes()) {
+    PageKeyPress press{std::string(code), {}};
+    std::uint32_t taken = 0;
+    for (int bits = 0; bits < kModifierCombinations; ++bits) {
+      press.modifiers = modifiersOf(bits);
+      if (pageKeyUse(press) == PageKeyUse::kTaken) taken |= std::uint32_t{1} << bits;
+    }
+    setTakenKeys(press.code.c_str(), taken);
+  }
+}
 
-void stopCollectingKeyPresses() { stopCollecting(); }
+void tellPage(RunState state, std::string_view text) {
+  const char* name = state == RunState::kRunning ? "running" : state == RunState::kWaiting ? "waiting" : "reporting";
+  announce(name, std::string(text).c_str());
+}
 
 namespace {
 
@@ -89,24 +94,20 @@ std::optional<PageKeyPress> takeKeyPress() {
   char code[kMaxCodeLength];
   const int modifiers = takePress(code, kMaxCodeLength);
   if (modifiers < 0) return std::nullopt;
-  return PageKeyPress{code,
-                      {.shift = (modifiers & kShift) != 0,
-                       .ctrl = (modifiers & kCtrl) != 0,
-                       .alt = (modifiers & kAlt) != 0,
-                       .capsLock = (modifiers & kCapsLock) != 0,
-                       .numLock = (modifiers & kNumLock) != 0}};
+  return PageKeyPress{code, modifiersOf(modifiers)};
 }
 
 }  // namespace
 
 void endProgram(const std::string& report) {
-  announce(report.c_str());
+  announce("ended", report.c_str());
   neverComeBack();
   __builtin_unreachable();
 }
 
 void PageEventPump::takeKeyPresses() {
   while (const std::optional<PageKeyPress> press = takeKeyPress()) {
+    if (pageKeyUse(*press) == PageKeyUse::kBrowsers) continue;
     if (const std::optional<PcKeystroke> key = translatePageKey(*press)) keys_.push(*key);
   }
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "adapters/browser/page_keys.h"
 
-#include <string_view>
+#include <algorithm>
+#include <array>
+
+#include "machine/console_keyboard.h"
 
 namespace {
 
@@ -32,17 +35,44 @@ constexpr KeyPlace kKeyPlaces[] = {
     {"Numpad5", PcKey::kKeypad5}, {"Numpad6", PcKey::kKeypad6}, {"Numpad7", PcKey::kKeypad7},
     {"Numpad8", PcKey::kKeypad8}, {"Numpad9", PcKey::kKeypad9}, {"NumpadDecimal", PcKey::kKeypadPeriod},
     {"PrintScreen", PcKey::kPrintScreen}, {"Pause", PcKey::kPause},
+    {"IntlBackslash", PcKey::kIsoBackslash}, {"IntlRo", PcKey::kRo}, {"IntlYen", PcKey::kYen},
+};
+
+constexpr std::array<std::string_view, 26> kLetterCodes = {
+    "KeyA", "KeyB", "KeyC", "KeyD", "KeyE", "KeyF", "KeyG", "KeyH", "KeyI", "KeyJ", "KeyK", "KeyL", "KeyM",
+    "KeyN", "KeyO", "KeyP", "KeyQ", "KeyR", "KeyS", "KeyT", "KeyU", "KeyV", "KeyW", "KeyX", "KeyY", "KeyZ",
 };
 
 std::optional<PcKey> pcKeyAt(std::string_view code) {
-  // "KeyA" to "KeyZ"
-  if (code.size() == 4 && code.starts_with("Key") && code[3] >= 'A' && code[3] <= 'Z') {
-    return letterKey(static_cast<char>(code[3] - 'A' + 'a'));
+  for (std::size_t letter = 0; letter < kLetterCodes.size(); ++letter) {
+    if (kLetterCodes[letter] == code) return letterKey(static_cast<char>('a' + letter));
   }
   for (const KeyPlace& place : kKeyPlaces) {
     if (place.code == code) return place.key;
   }
   return std::nullopt;
+}
+
+bool isOneOf(std::string_view code, std::initializer_list<std::string_view> codes) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// Chromium's, Firefox's and Safari's keys on Linux and Windows (the Meta ones never reach the page's keys).
+bool isBrowsersKey(const PageKeyPress& press) {
+  const std::string_view code = press.code;
+  // Help, find again, reload, the address bar, caret browsing, the menu bar, full screen, the
+  // developer tools, whatever else is held; Tab moves the focus, with Ctrl through the tabs.
+  if (isOneOf(code, {"F1", "F3", "F5", "F6", "F7", "F10", "F11", "F12", "Tab"})) return true;
+  const KeyModifiers held = press.modifiers;
+  // Ctrl and Alt together are AltGr on many layouts: that types, it is no shortcut.
+  if (held.ctrl && !held.alt) {
+    return code.starts_with("Key") || code.starts_with("Digit") ||
+           isOneOf(code, {"Minus", "Equal", "NumpadAdd", "NumpadSubtract", "Numpad0", "PageUp", "PageDown", "F4"});
+  }
+  if (held.alt && !held.ctrl) {
+    return isOneOf(code, {"ArrowLeft", "ArrowRight", "Home", "F4", "KeyD", "KeyE", "KeyF"});
+  }
+  return false;
 }
 
 }  // namespace
@@ -51,4 +81,17 @@ std::optional<PcKeystroke> translatePageKey(const PageKeyPress& press) {
   const std::optional<PcKey> key = pcKeyAt(press.code);
   if (!key) return std::nullopt;
   return biosKeystroke(*key, press.modifiers);
+}
+
+PageKeyUse pageKeyUse(const PageKeyPress& press) {
+  if (isBrowsersKey(press)) return PageKeyUse::kBrowsers;
+  const std::optional<PcKeystroke> keystroke = translatePageKey(press);
+  if (!keystroke || isIgnoredKeystroke(*keystroke, kPageKeyboardIsEnhanced)) return PageKeyUse::kIgnored;
+  return PageKeyUse::kTaken;
+}
+
+std::vector<std::string_view> pageKeyCodes() {
+  std::vector<std::string_view> codes(kLetterCodes.begin(), kLetterCodes.end());
+  for (const KeyPlace& place : kKeyPlaces) codes.push_back(place.code);
+  return codes;
 }

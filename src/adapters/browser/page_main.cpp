@@ -5,6 +5,8 @@
 
 #include "adapters/browser/page_clock.h"
 #include "adapters/browser/page_events.h"
+#include "adapters/browser/page_keyboard.h"
+#include "adapters/browser/page_keys.h"
 #include "adapters/browser/page_presenter.h"
 #include "adapters/browser/page_run_control.h"
 #include "machine/console_keyboard.h"
@@ -12,7 +14,7 @@
 #include "machine/key_buffer.h"
 #include "renderer/animation_driver.h"
 
-// The page's watch mode, from its address: ?fps=N (the page has checked N) and &loop=1.
+// The page's watch mode, from its address: ?fps=N and &loop=1 (the page has checked both).
 EM_JS(int, pageFramesPerSecond, (), { return Module.watchMode ? Module.watchMode.framesPerSecond : 0; });
 EM_JS(bool, pageLoops, (), { return Module.watchMode ? Module.watchMode.loop : false; });
 
@@ -34,10 +36,12 @@ int main() {
   Display display(presenter, true, noOutput);
   KeyBuffer keys;
   PageEventPump events(presenter, keys);
-  ConsoleKeyboard keyboard(keys, events, true);
+  ConsoleKeyboard consoleKeyboard(keys, events, kPageKeyboardIsEnhanced);
+  PageKeyboard keyboard(consoleKeyboard, display);
   PageClock clock;
-  PageRunControl runControl(display, keyboard);
+  PageRunControl runControl(display, consoleKeyboard);
   AnimationDriver driver(display, keyboard, clock, runControl, events, watchModeOfPage());
-  startCollectingKeyPresses();
+  describeTakenKeys();
+  tellPage(RunState::kRunning, "");
   driver.run();
 }

@@ -13,16 +13,18 @@ void PageRunControl::endRun() { finish(""); }
 
 void PageRunControl::raiseRunError(RunError code, ErrorLocation location) {
   const std::string report = errorReport(code, location);
+  // The page's text gives the report without its line ends.
+  const std::string reportLine = report.substr(2, report.size() - 4);
   // Without a picture (a page with no canvas) the page's text alone can show it.
   if (display_.inGraphicsMode()) {
     display_.writeConsoleText(report);
     display_.writeConsoleText("\r\n");
     display_.writeConsoleText(kErrorReportPrompt);
+    tellPage(RunState::kReporting, reportLine);
     keyboard_.waitForNewKeystroke();
     display_.writeConsoleText("\r\n");
   }
-  // The page's text gives the report without its line ends.
-  finish(report.substr(2, report.size() - 4));
+  finish(reportLine);
 }
 
 // WebAssembly's optimiser inlines across the whole module, so the address the caller worked
@@ -35,6 +37,5 @@ ErrorLocation PageRunControl::locationOf(const void*) const {
 
 void PageRunControl::finish(const std::string& report) {
   display_.restoreAtExit();
-  stopCollectingKeyPresses();
   endProgram(report);
 }

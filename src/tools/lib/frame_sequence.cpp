@@ -13,25 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/batch_tracer.h"
+#include "renderer/lane_kernels.h"
 #include "tools/lib/frame_hash.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <SampleBatchTracer traceSamples>
-int renderWithLanes(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
-  return renderFrameWith(traceSamples, scene, grid, pixels);
-}
-
-int renderWithFastestLanes(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
-  return renderFrameWith(fastestSampleBatchTracer(), scene, grid, pixels);
-}
-
-int renderStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels) {
-  return renderFrameStraightforward(scene, grid, pixels);
-}
 
 // Frames are rendered and hashed in runs of this many: their hash chains then
 // run side by side.
@@ -52,7 +39,7 @@ struct FrameBatch {
 };
 
 // Renders and hashes the batch's frames; returns the time the rendering took.
-double renderBatch(FramePixelsRenderer render, FrameBatch& batch) {
+double renderBatch(const ChosenRenderer& render, FrameScratch& scratch, FrameBatch& batch) {
   Scene scene = buildScene();
   std::array<const FramePixels*, kFramesPerBatch> pictures;
   Clock::duration rendering{};
@@ -60,7 +47,7 @@ double renderBatch(FramePixelsRenderer render, FrameBatch& batch) {
     setFrame(scene, static_cast<std::int16_t>(batch.first + k));
     RenderedSlot& slot = batch.frames[k];
     const Clock::time_point start = Clock::now();
-    slot.uniformBlocks = render(scene, slot.grid, slot.pixels);
+    slot.uniformBlocks = render.render(scratch, scene, slot.grid, slot.pixels);
     rendering += Clock::now() - start;
     pictures[k] = &slot.pixels;
   }
@@ -79,7 +66,7 @@ void handOver(const FrameBatch& batch, const std::function<void(const RenderedFr
 // hands them over in order; a slot is refilled once its batch is handed over.
 class ParallelFrames {
  public:
-  ParallelFrames(FramePixelsRenderer render, int firstFrame, int lastFrame, int threads)
+  ParallelFrames(const ChosenRenderer& render, int firstFrame, int lastFrame, int threads)
       : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame),
         batchCount_((lastFrame - firstFrame + kFramesPerBatch) / kFramesPerBatch), ring_(2 * threads) {
     for (std::size_t k = 0; k < ring_.size(); ++k) ring_[k].nextBatch = static_cast<int>(k);
@@ -125,6 +112,7 @@ class ParallelFrames {
   };
 
   void work() {
+    FrameScratch scratch;
     for (;;) {
       std::unique_lock lock(mutex_);
       const int b = taken_++;
@@ -138,7 +126,7 @@ class ParallelFrames {
       FrameBatch& batch = *slot.batch;
       batch.first = firstFrame_ + b * kFramesPerBatch;
       batch.count = std::min(kFramesPerBatch, lastFrame_ - batch.first + 1);
-      renderBatch(render_, batch);
+      renderBatch(render_, scratch, batch);
       lock.lock();
       slot.ready = true;
       lastRenderEnd_ = std::max(lastRenderEnd_, Clock::now());
@@ -147,7 +135,7 @@ class ParallelFrames {
     }
   }
 
-  const FramePixelsRenderer render_;
+  const ChosenRenderer& render_;
   const int firstFrame_;
   const int lastFrame_;
   const int batchCount_;
@@ -164,35 +152,45 @@ class ParallelFrames {
 
 }  // namespace
 
-FramePixelsRenderer frameRendererNamed(std::string_view name) {
-  if (name.empty()) return renderWithFastestLanes;
-  if (name == "straightforward") return renderStraightforward;
-  if (name == "sse2") return renderWithLanes<traceSampleBatchSse2>;
-  if (name == "avx2" && cpuHasAvx2()) return renderWithLanes<traceSampleBatchAvx2>;
-  if (name == "avx512" && cpuHasAvx512()) return renderWithLanes<traceSampleBatchAvx512>;
-  if (name == "avx2" || name == "avx512")
+ChosenRenderer::ChosenRenderer(std::string_view name) {
+  if (name == "straightforward") return;
+  const LaneKernel* kernel = name.empty() ? &widestLaneKernel() : laneKernelNamed(name);
+  if (kernel == nullptr)
+    throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (straightforward, sse2, avx2 or avx512)");
+  if (!kernel->runsHere())
     throw std::invalid_argument("this processor lacks the instructions of renderer '" + std::string(name) + "'");
-  throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (straightforward, sse2, avx2 or avx512)");
+  fast_.emplace(*kernel);
 }
 
-FramePixelsRenderer frameRendererFromEnvironment() {
+ChosenRenderer ChosenRenderer::fromEnvironment() {
   const char* name = std::getenv("ORBITALS_RENDERER");
-  return frameRendererNamed(name ? name : "");
+  return ChosenRenderer(name ? name : "");
+}
+
+void ChosenRenderer::prepare(const Scene& scene) {
+  if (fast_) fast_->prepare(scene);
+}
+
+int ChosenRenderer::render(FrameScratch& scratch, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) const {
+  if (fast_) return fast_->renderWith(scratch, scene, grid, pixels);
+  return renderFrameStraightforward(scene, grid, pixels);
 }
 
 double renderFrameSequence(int firstFrame, int lastFrame, const std::function<void(const RenderedFrame&)>& onFrame,
                            int threads) {
-  const FramePixelsRenderer render = frameRendererFromEnvironment();
+  ChosenRenderer render = ChosenRenderer::fromEnvironment();
+  render.prepare(buildScene());
   if (threads > 1) {
     ParallelFrames parallel(render, firstFrame, lastFrame, threads);
     parallel.handOverAll(onFrame);
     return parallel.seconds();
   }
   auto batch = std::make_unique<FrameBatch>();
+  FrameScratch scratch;
   double seconds = 0;
   for (batch->first = firstFrame; batch->first <= lastFrame; batch->first += kFramesPerBatch) {
     batch->count = std::min(kFramesPerBatch, lastFrame - batch->first + 1);
-    seconds += renderBatch(render, *batch);
+    seconds += renderBatch(render, scratch, *batch);
     handOver(*batch, onFrame);
   }
   return seconds;

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "machine/frame_buffer.h"
 #include "renderer/frame_renderer.h"
 
-// One frame as it stands once renderFrame has drawn it.
+// One frame as it stands once it is drawn.
 struct RenderedFrame {
   int frame = 0;
   const FramePixels& pixels;
@@ -17,23 +18,34 @@ struct RenderedFrame {
   std::uint64_t hash = 0;  // fnv1a64 of the pixels
 };
 
-// Draws the current frame of a scene into a picture and returns its number of uniform blocks.
-using FramePixelsRenderer = int (*)(const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
+// The renderer of the headless tools, chosen by name: "straightforward" (one
+// long-double traceSample call per sample), "sse2", "avx2" or "avx512" (the
+// fast renderer on those lanes), or "" for the fast renderer on the widest
+// lanes this machine has.
+class ChosenRenderer {
+ public:
+  // Throws std::invalid_argument for another name or lanes the machine lacks.
+  explicit ChosenRenderer(std::string_view name);
+  // The one the environment variable ORBITALS_RENDERER names, or "" when it is not set.
+  static ChosenRenderer fromEnvironment();
 
-// The renderer named `name`: "straightforward" (one long-double traceSample
-// call per sample), "sse2", "avx2" or "avx512" (the fast renderer on those
-// lanes), or "" for the fast renderer on the widest lanes this machine has.
-// Throws std::invalid_argument for another name or lanes the machine lacks.
-FramePixelsRenderer frameRendererNamed(std::string_view name);
-// frameRendererNamed of the environment variable ORBITALS_RENDERER, or of "" when it is not set.
-FramePixelsRenderer frameRendererFromEnvironment();
+  // Gets ready for frames with this scene's camera and ground.
+  void prepare(const Scene& scene);
+  // Draws the current frame of `scene` into `pixels` and returns its number
+  // of uniform blocks; threads may call it side by side, each with its own
+  // scratch, once prepare has seen the scene's camera and ground.
+  int render(FrameScratch& scratch, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) const;
 
-// Renders frames firstFrame..lastFrame with frameRendererFromEnvironment() and
+ private:
+  std::optional<FastRenderer> fast_;  // empty: the straightforward renderer
+};
+
+// Renders frames firstFrame..lastFrame with ChosenRenderer::fromEnvironment() and
 // hands them to `onFrame` in order, each exactly as the animation draws it: a
 // frame rewrites every pixel of the picture area and every grid cell it reads,
 // and the border stays 0, so no frame depends on those before it. With
 // several threads, whole frames are rendered side by side. Returns the time
-// the rendering took: with one thread the sum over the renderFrame calls,
+// the rendering took: with one thread the sum over the frames' drawing,
 // with more the wall-clock time from the first frame's start to the last
 // frame's end.
 double renderFrameSequence(int firstFrame, int lastFrame, const std::function<void(const RenderedFrame&)>& onFrame,
