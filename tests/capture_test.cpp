@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/command_line.h"
@@ -599,15 +600,65 @@ TEST_F(CaptureRun, OutputFileReplacesTheOldFileOnlyWhenClosed) {
                                                              std::filesystem::perms::group_read);
 }
 
-TEST_F(CaptureRun, OutputFileWritesThroughASymbolicLinkIntoItsFile) {
-  const std::filesystem::path target = directory_ / "target.gif";
-  writeText(target, "old");
-  std::filesystem::create_symlink(target, directory_ / "link.gif");
-  OutputFile output((directory_ / "link.gif").string());
-  output.write(std::string_view("new"));
-  ASSERT_TRUE(output.close()) << output.errorMessage();
-  EXPECT_TRUE(std::filesystem::is_symlink(directory_ / "link.gif"));
-  EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w'}));
+// The link stays a link and its file gets the bytes, whether the file is there yet or not,
+// through a chain of links, relative ones too; nothing else is left in the folders.
+TEST_F(CaptureRun, OutputFileWritesThroughSymbolicLinksIntoTheirFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it points to
+    bool fileThere;
+  };
+  const std::string target = (directory_ / "files" / "target.gif").string();
+  const Case cases[] = {
+      {"to a file that is there", {{"link.gif", target}}, true},
+      {"to a file not there yet", {{"link.gif", target}}, false},
+      {"relative, to a file not there yet", {{"link.gif", "files/target.gif"}}, false},
+      {"through another link", {{"link.gif", "files/step.gif"}, {"files/step.gif", "target.gif"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_ / "files");
+    if (c.fileThere) writeText(target, "old");
+    for (const auto& [link, pointsTo] : c.links) std::filesystem::create_symlink(pointsTo, directory_ / link);
+
+    OutputFile output((directory_ / "link.gif").string());
+    output.write(std::string_view("new"));
+    ASSERT_TRUE(output.close()) << output.errorMessage();
+    EXPECT_EQ(std::filesystem::read_symlink(directory_ / "link.gif"), c.links.front().second);
+    EXPECT_EQ(readFile(target), (Bytes{'n', 'e', 'w'}));
+    std::vector<std::string> expected{"target.gif"};
+    if (c.links.size() > 1) expected.insert(expected.begin(), "step.gif");
+    EXPECT_EQ(entriesOf(directory_ / "files"), expected);
+    EXPECT_EQ(entriesOf(directory_), (std::vector<std::string>{"files", "link.gif"}));
+  }
+}
+
+// A link that leads nowhere a file can be made is refused, with the link, where it leads and why.
+TEST_F(CaptureRun, OutputFileRefusesALinkThatLeadsNowhereAndSaysWhere) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> links;
+    int errorNumber;
+    std::string where;  // after the link's name
+  };
+  const std::string folder = directory_.string();
+  const Case cases[] = {
+      {{{"link.gif", "missing/target.gif"}}, ENOENT, " (a symbolic link to '" + folder + "/missing/target.gif')"},
+      {{{"link.gif", "other.gif"}, {"other.gif", "link.gif"}}, ELOOP, ""},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    for (const auto& [link, pointsTo] : c.links) std::filesystem::create_symlink(pointsTo, directory_ / link);
+    const std::string link = (directory_ / "link.gif").string();
+    OutputFile output(link);
+    output.write(std::string_view("new"));
+    EXPECT_FALSE(output.close());
+    const std::string message = output.errorMessage();
+    EXPECT_EQ(message, "cannot open '" + link + "'" + c.where + ": " + std::strerror(c.errorNumber));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(entriesOf(directory_).size(), c.links.size());
+  }
 }
 
 TEST(OutputFile, DetectsAFailureThatOnlyShowsAtTheFlush) {

@@ -104,6 +104,8 @@ use_picture() {
     utf8) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8) ;;
     # A terminal whose description says it cannot place its cursor.
     dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
+    # A terminal of that type, which does not say it has 24-bit colour, in a UTF-8 locale.
+    TERM=*) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "$1" LC_ALL=C.UTF-8) ;;
     window)
       [ -n "$xvfb_pid" ] || start_x_server
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
@@ -389,6 +391,21 @@ step_unread() { expect_bytes "the input left unread" "$work/unread" "$(bytes_of 
 # The picture is drawn in 24-bit colour.
 step_truecolour() { wait_until 10 truecolour || fail "no 24-bit colour in the picture"; }
 truecolour() { T capture-pane -p -e | grep -q $'\e\\[[0-9;]*48;2;'; }
+# Cells in colours of the terminal's palette: the picture, also where it is drawn on the
+# normal screen (a terminal without an alternate screen).
+step_picture_drawn() { wait_until 10 palette_colours_at_least 2 || fail "no picture on the terminal"; }
+step_picture_gone() { ! palette_colours_at_least 1 || fail "the picture is still on the terminal"; }
+# At least COUNT of the palette's first 8 colours in the picture, foreground or background.
+step_colours() { wait_until 10 palette_colours_at_least "$1" || fail "fewer than $1 of the 8 colours: $(palette_colours)"; }
+palette_colours() {
+  T capture-pane -p -e | grep -oE $'\e\\[[0-9;]*m' | tr -d '\033[m' | awk -F';' '{
+    for (i = 1; i <= NF; i++) {
+      if ($i == 38 || $i == 48) { i += $(i + 1) == 5 ? 2 : 4; continue }  # 256 or 24-bit colours
+      if ($i ~ /^[34][0-7]$/) shown[substr($i, 2)] = 1
+    }
+  } END { for (colour in shown) printf "%s", colour }'
+}
+palette_colours_at_least() { local shown; shown=$(palette_colours); ((${#shown} >= $1)); }
 # The program has stopped (SIGTSTP) and given the terminal back: its mode, normal screen
 # and cursor as before the run.
 step_stopped() {
@@ -442,6 +459,19 @@ step_file() {  # NAME BYTES
   expect_bytes "the file ${1%% *}" "$work/files/${1%% *}" "$(bytes_of "${1#* }")"
 }
 step_no_file() { [ ! -e "$work/files/$1" ] || fail "the file $1 was written"; }  # NAME
+step_file_begins() {  # NAME BYTES: the file's first bytes
+  local name=${1%% *} expected
+  [ -f "$work/files/$name" ] || { fail "there is no file $name"; return; }
+  # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
+  printf -- "$(bytes_of "${1#* }")" > "$work/expected.start"
+  head -c "$(wc -c < "$work/expected.start")" "$work/files/$name" > "$work/actual.start"
+  cmp -s "$work/expected.start" "$work/actual.start" || fail "the file $name does not begin as expected"
+}
+step_link() {  # NAME TARGET: NAME is still a symbolic link to TARGET
+  local name=${1%% *}
+  [ -L "$work/files/$name" ] || { fail "$name is no longer a symbolic link"; return; }
+  [ "$(readlink "$work/files/$name")" = "${1#* }" ] || fail "$name points to $(readlink "$work/files/$name")"
+}
 step_only_files() {  # NAME...: the folder holds these and nothing else
   local held
   held=$(cd "$work/files" && ls -A | tr '\n' ' ')
@@ -475,6 +505,7 @@ given_file() {  # NAME BYTES: a file in the run's folder
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   printf -- "$(bytes_of "${1#* }")" > "$work/files/${1%% *}"
 }
+given_link() { ln -s "${1#* }" "$work/files/${1%% *}"; }  # NAME TARGET: a symbolic link in the run's folder
 # Writes beyond KIB kibibytes fail with EFBIG: RLIMIT_FSIZE, SIGXFSZ ignored.
 given_file_size_limit() {  # KIB
   # shellcheck disable=SC2016 # expanded by that shell

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/lib/capture_options.h"
 
+#include "tools/lib/render_threads.h"
+
 namespace {
 
 using cli::UsageError;
@@ -45,7 +47,7 @@ cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, 
     } else if (option.name == "threads") {
       if (threadsGiven) throw UsageError("--threads is given twice");
       threadsGiven = true;
-      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, kMaxCaptureThreads, "number of threads"));
+      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, kMostRenderThreads, "number of threads"));
     } else if (option.name == "frame" || option.name == "frames") {
       if (!frames.empty()) throw UsageError("the frames are given twice (" + frames + " and " + name + ")");
       frames = name;

@@ -10,8 +10,6 @@
 
 enum class CaptureMode { Png, Gif, Raw, Stats };
 
-inline constexpr int kMaxCaptureThreads = 64;
-
 struct CaptureOptions {
   CaptureMode mode = CaptureMode::Stats;
   int firstFrame = 0;
