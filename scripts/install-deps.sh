@@ -4,10 +4,11 @@
 #   demo      build and run the demo (the default)
 #   test      build and run the tests (scripts/test.sh), the web page's checks among them
 #   web       build the demo as a web page (scripts/web.sh)
+#   package   build and check the Debian package (scripts/package.sh)
 #   sanitize  the tests and the program under the sanitizers (scripts/sanitize.sh)
 #   memcheck  the programs under valgrind (scripts/memcheck.sh)
 #   fuzz      the fuzz targets (scripts/fuzz.sh)
-# Usage: scripts/install-deps.sh [demo|test|web|sanitize|memcheck|fuzz]...
+# Usage: scripts/install-deps.sh [demo|test|web|package|sanitize|memcheck|fuzz]...
 set -eu
 
 demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
@@ -19,6 +20,8 @@ web="cmake make g++ gzip console-setup-linux emscripten nodejs python3"
 # The web page's checks (tests/web): headless Chromium driven by Selenium.
 test="$test $web chromium chromium-driver python3-selenium"
 sanitize="$test g++"
+# debhelper's build from debian/, and lintian.
+package="$demo git build-essential debhelper dpkg-dev lintian"
 memcheck="$test valgrind"
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
@@ -55,10 +58,11 @@ for purpose in "$@"; do
     demo) packages="$packages $demo" ;;
     test) packages="$packages $test" ;;
     web) packages="$packages $web" ;;
+    package) packages="$packages $package" ;;
     sanitize) packages="$packages $sanitize" ;;
     memcheck) packages="$packages $memcheck" ;;
     fuzz) packages="$packages $demo"; fuzz=yes ;;
-    *) echo "usage: $0 [demo|test|web|sanitize|memcheck|fuzz]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [demo|test|web|package|sanitize|memcheck|fuzz]..." >&2; exit 2 ;;
   esac
 done
 # shellcheck disable=SC2086

@@ -209,23 +209,28 @@ TEST_F(TerminalPresenterTest, RefitsThePictureWhenTheTerminalIsResized) {
   presenter.restore();
 }
 
-// The program's loop sleeps until the presenter wants to be called again: a drawing owed
-// must bring it back, and nothing owed must let it sleep until an event.
-TEST_F(TerminalPresenterTest, WantsToBeCalledAgainOnlyWhileADrawingIsOwed) {
+// The display's thread asks the program for a new picture when a drawing is due
+// (nextDrawing) and sleeps until the presenter wants to be called again: a drawing owed
+// whatever the picture must bring it back, and nothing owed must let it sleep.
+TEST_F(TerminalPresenterTest, DrawsAtItsPaceAndWantsCallsOfItsOwnOnlyForADrawingOwed) {
   const Clock::time_point shown = Clock::now();
   ASSERT_TRUE(presenter.show(*pixels, palette));
   terminal.output();
   palette.set(1, {63, 0, 0});
   for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels->store(offset, 1);
-  const Clock::time_point owed = presenter.update(shown);
-  EXPECT_GT(owed, shown) << "too soon after the first drawing";
-  EXPECT_LT(owed, Clock::time_point::max());
+  EXPECT_EQ(presenter.update(shown), Clock::time_point::max());
+  EXPECT_GT(presenter.nextDrawing(), shown) << "too soon after the first drawing";
   EXPECT_EQ(terminal.output(), "");
-  EXPECT_EQ(presenter.update(owed + std::chrono::seconds(1)), Clock::time_point::max());
+  const Clock::time_point due = presenter.nextDrawing();
+  EXPECT_EQ(presenter.update(due), Clock::time_point::max());
   EXPECT_NE(terminal.output(), "") << "the change drawn";
+  EXPECT_GT(presenter.nextDrawing(), due);
   presenter.redrawWhole();
-  presenter.update(owed + std::chrono::seconds(2));
+  const Clock::time_point owed = presenter.update(due);
+  EXPECT_EQ(owed, presenter.nextDrawing()) << "the drawing owed, at the pace";
+  presenter.update(owed);
   EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u) << "drawn whole, after clearing";
+  EXPECT_EQ(presenter.update(presenter.nextDrawing()), Clock::time_point::max());
   presenter.restore();
 }
 
