@@ -76,6 +76,31 @@ TEST(PresentedPicture, FitsFourByThreeCentredInAnyArea) {
   }
 }
 
+// The window opens at 960 x 720 where the desktop has room, else as large as fits, frame
+// and panels included, and never beyond the screen.
+TEST(PresentedPicture, TheWindowOpensInsideTheDesktopsUsableArea) {
+  struct Case {
+    const char* desktop;
+    PictureRect usable, screen;
+    WindowFrame frame;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {"800 x 600, no window manager", {0, 0, 800, 600}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
+      {"640 x 480", {0, 0, 640, 480}, {0, 0, 640, 480}, {}, {0, 0, 640, 480}},
+      {"1920 x 1080, a panel of 32 on top", {0, 32, 1920, 1048}, {0, 0, 1920, 1080}, {}, {480, 196, 960, 720}},
+      {"1366 x 768, a panel of 40 below, a frame", {0, 0, 1366, 728}, {0, 0, 1366, 768}, {4, 30, 4, 4},
+       {220, 30, 925, 694}},
+      {"a usable area larger than the screen", {0, 0, 2000, 2000}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
+      {"a second screen to the right", {1920, 0, 1024, 768}, {1920, 0, 1024, 768}, {}, {1952, 24, 960, 720}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect place = windowPlace(c.usable, c.screen, 960, 720, c.frame);
+    EXPECT_EQ(place, c.expected) << c.desktop;
+    EXPECT_LE(std::abs(place.width * 3 - place.height * 4), 3) << c.desktop << ": 4:3 to the pixel";
+  }
+}
+
 TEST(TerminalPicturePlace, FitsTheCellsCentredUpToTheirUsefulSize) {
   struct Case {
     int columns, rows, pixelWidth, pixelHeight;

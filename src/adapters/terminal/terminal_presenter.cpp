@@ -179,7 +179,7 @@ void TerminalPresenter::redrawIfChanged() {
       withoutText_ = latest_;
       eraseText(withoutText_.data(), characterAt_, 0xFF000000u | rgbOfIndex(0));
       canvas_->draw(withoutText_.data(), next);
-      overlayText(next, characterAt_, [this](std::uint8_t index) {
+      overlayText(next, size.columns, characterAt_, [this](std::uint8_t index) {
         return terminal_->colourFor(static_cast<std::int32_t>(rgbOfIndex(index)));
       });
     } else {
