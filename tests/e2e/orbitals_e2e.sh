@@ -4,7 +4,8 @@
 #   orbitals_e2e.sh CASES CASE NAME=PATH...
 # CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names
 # the rows to run; each NAME=PATH gives the path of a program the rows name (orbitals,
-# orbitals-capture, ...) and of the window-closing tool (close-window). Exit status 0:
+# orbitals-capture, ...) and of the window-closing tool (close-window), emulator.NAME=COMMAND
+# the emulator that runs a program built for another processor. Exit status 0:
 # passed, 1: failed, 77: skipped (a tool it needs is missing), 2: the table is wrong.
 #
 # Each run checks the exit status and, where the row says, the bytes on standard output and
@@ -577,6 +578,17 @@ run_row() {
   program_name=${arguments[0]}
   local path=${program_path[$program_name]:-}
   [ -n "$path" ] || table_error "no path given for the program $program_name"
+  [ -e "$path" ] || skip "$program_name is not built ($path)"
+  # A program built for another processor runs under its emulator (emulator.NAME=QEMU), a
+  # qemu user-mode one. faketime's clock reaches that program through qemu's own readings of
+  # the clock (qemu gives the program no vDSO); the program itself must not try to load the
+  # library that LD_PRELOAD names for qemu.
+  local -a start=("$path")
+  local emulator=${program_path[emulator.$program_name]:-}
+  if [ -n "$emulator" ]; then
+    need "$emulator"
+    start=(env QEMU_UNSET_ENV=LD_PRELOAD "$emulator" "$path")
+  fi
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
   surroundings=()
@@ -590,17 +602,17 @@ run_row() {
     launch=pane
     # The program in a pane notes its pid first (it may run under faketime, which forks).
     # shellcheck disable=SC2016 # expanded by that shell
-    program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$path" "${arguments[@]:1}")
+    program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${start[@]}" "${arguments[@]:1}")
     start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
   elif [ "$input" = fifo ]; then
     launch=fifo
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     # shellcheck disable=SC2016 # expanded by that shell
     [ ${#clock[@]} -eq 0 ] || program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${program[@]}")
     start_with_fifo
   else
     launch=to-end
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     run_to_end
     has_ended=yes
   fi

@@ -72,6 +72,8 @@ void PosixRunControl::raiseRunError(RunError code, ErrorLocation location) {
 
 ErrorLocation PosixRunControl::locationOf(const void* codeAddress) const { return locationOfAddress(codeAddress); }
 
+bool PosixRunControl::floatingPointFaultsTrap() const { return kFloatingPointFaultsTrap; }
+
 void PosixRunControl::endWith(int exitStatus) {
   resetFloatingPointUnit();
   finish(exitStatus);

@@ -48,6 +48,8 @@ class PosixRunControl final : public RunControl {
   [[noreturn]] void endWith(int exitStatus);
   // The address's distance from the executable's load address (locationOfAddress).
   ErrorLocation locationOf(const void* codeAddress) const override;
+  // Where the processor traps (kFloatingPointFaultsTrap).
+  bool floatingPointFaultsTrap() const override;
 
  private:
   [[noreturn]] void finish(int exitStatus);
