@@ -224,9 +224,10 @@ expect_usage_message() {
 
 # ---- runs whose input is a FIFO the steps write to -------------------------------------
 
-# The program waits for its input: in a read of standard input or in poll (Linux x86-64:
-# read is system call 0, its first argument the descriptor; poll is system call 7).
-reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
+# The program's thread (the process's first) waits for its input: in a read of standard
+# input or in poll (Linux x86-64: read is system call 0, its first argument the descriptor;
+# poll and ppoll are system calls 7 and 271).
+reading_input() { grep -qsE '^(0 0x0|7|271) ' /proc/"$pid"/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 start_with_fifo() {
@@ -479,18 +480,27 @@ step_only_files() {  # NAME...: the folder holds these and nothing else
 }
 # A file whose name matches GLOB appears in the folder while the program runs.
 step_file_appears() { wait_until 10 compgen -G "$work/files/$1" > /dev/null || fail "no file $1 appeared"; }  # GLOB
-# The program has polled its keyboard N times more than when the step began. A poll reads
-# the signal pipe and the terminal, once each: the process's count of reads (syscr) grows by
-# two a poll, and by the few reads of its start-up that come after the terminal's input was taken.
-step_key_polls() {  # N
+# The program's own thread (the process's first) has run for SECONDS of processor time
+# more than when the step began: its key polls make no system call that could be counted.
+step_program_ran() {  # SECONDS
   local start
-  start=$(reads_made) || { fail "the program's reads cannot be counted"; return; }
-  wait_until 30 polled_since "$start" "$1" || fail "the program did not poll its keyboard $1 times"
+  start=$(program_ticks) || { fail "the program's time cannot be read"; return; }
+  wait_until 60 ran_since "$start" "$1" || fail "the program did not run for $1 s"
 }
-reads_made() { awk '$1 == "syscr:" { print $2; found = 1 } END { exit !found }' "/proc/$pid/io" 2> /dev/null; }
-polled_since() { local now; now=$(reads_made) && ((now - $1 >= 2 * $2)); }
+# utime and stime, the 14th and 15th fields of its stat, in clock ticks.
+program_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat" 2> /dev/null; }
+ran_since() { local now; now=$(program_ticks) && ((now - $1 >= $2 * $(getconf CLK_TCK))); }
 
 # ---- the steps that set the run up: given_NAME, done before the start -------------------
+
+# A key typed on the pane's terminal before the program starts, still waiting when it does.
+given_typed_ahead() { typed_ahead=$1; }  # KEY, a tmux key name
+# The program's wrapper waits for the go; the key's echo shows that the terminal holds it.
+type_ahead() {
+  keys "$typed_ahead"
+  wait_until 10 pane_has '[^[:space:]]' || fail "the key typed ahead did not reach the terminal"
+  echo > "$work/go"
+}
 
 given_file() {  # NAME BYTES: a file in the run's folder
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
@@ -568,7 +578,7 @@ run_row() {
   expected=$(trim "${field[8]:-}")
   echo "run: $clock_spec clock, $picture_spec, $command < $input > $output${steps:+; $steps}; status $want_status"
 
-  rm -rf "$work"/{in,out,unread,stderr,pid,status,fifo,keys,files,small}
+  rm -rf "$work"/{in,out,unread,stderr,pid,status,fifo,keys,files,small,go}
   mkdir "$work/files"
   cd "$work/files" || exit 1
   use_clock "$clock_spec"
@@ -592,6 +602,7 @@ run_row() {
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
   surroundings=()
+  typed_ahead=""
   run_steps given "$steps"
 
   has_ended=no
@@ -600,10 +611,14 @@ run_row() {
   fi
   if [[ $input == terminal* || $output == terminal* || $input == 'fifo in pane' ]]; then
     launch=pane
-    # The program in a pane notes its pid first (it may run under faketime, which forks).
+    # The program in a pane notes its pid first (it may run under faketime, which forks),
+    # and waits for the go when a key is to be typed ahead.
+    [ -z "$typed_ahead" ] || mkfifo "$work/go"
     # shellcheck disable=SC2016 # expanded by that shell
-    program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${start[@]}" "${arguments[@]:1}")
+    program=(sh -c 'echo $$ > "$0/pid"; if [ -p "$0/go" ]; then read -r _ < "$0/go"; fi; exec "$@"'
+      "$work" "${start[@]}" "${arguments[@]:1}")
     start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
+    [ -z "$typed_ahead" ] || type_ahead
   elif [ "$input" = fifo ]; then
     launch=fifo
     program=("${start[@]}" "${arguments[@]:1}")

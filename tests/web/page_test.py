@@ -14,8 +14,8 @@
   the run, and the words then give the rate, about 30.
 - A key pressed while the page loads is the first key the program takes: the run stops
   after frame 0.
-- Without WebAssembly, opened as file://, with orbitals.wasm missing (and a retry once it is
-  back), with a wrong fps or loop: the page says what is wrong.
+- Without WebAssembly, with scripts off, opened as file://, with orbitals.wasm missing (and a
+  retry once it is back), with a wrong fps or loop: the page says what is wrong.
 - The canvas fits, and stays put, at 320 x 240, 844 x 390 (a phone held sideways) and 3840 x 2160.
 
 Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT_DIR]
@@ -419,6 +419,15 @@ def check_failures(driver, address, page_dir, scratch):
         wait_for_status(driver, "it has no WebAssembly")
     finally:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden["identifier"]})
+
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        driver.get(address)
+        words = driver.find_element(By.ID, "no-script").text
+        assert "allow JavaScript" in words, f"with scripts off the page says {words!r}"
+        assert not driver.find_element(By.ID, "status").is_displayed(), "with scripts off the page says it loads"
+    finally:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
 
     driver.get(f"file://{os.path.abspath(page_dir)}/index.html")
     words = wait_for_status(driver, "file://")

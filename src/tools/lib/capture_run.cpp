@@ -20,7 +20,7 @@ namespace {
 // A PNG keeps the frame's own indices; a GIF gives each colour one index.
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
   if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
-  return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
+  return options.mode == CaptureMode::kGif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
 
 std::string formatted(const char* format, auto... values) {
@@ -57,19 +57,19 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
   std::optional<GifWriter> gif;
   renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
     switch (options.mode) {
-      case CaptureMode::Png:
+      case CaptureMode::kPng:
         writePng(pictureOf(options, rendered), sink);
         break;
-      case CaptureMode::Gif: {
+      case CaptureMode::kGif: {
         const IndexedImage picture = pictureOf(options, rendered);
         if (!gif) gif.emplace(picture.palette, sink);
         gif->addFrame(picture.pixels);
         break;
       }
-      case CaptureMode::Raw:
+      case CaptureMode::kRaw:
         output.write(rendered.pixels);
         break;
-      case CaptureMode::Stats:
+      case CaptureMode::kStats:
         break;
     }
   }, options.threads);
@@ -79,13 +79,13 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
 }  // namespace
 
 int runCapture(const CaptureOptions& options, std::FILE* errors) {
-  if (options.mode != CaptureMode::Stats && options.outputPath == "-" && standardOutputIsTerminal()) {
+  if (options.mode != CaptureMode::kStats && options.outputPath == "-" && standardOutputIsTerminal()) {
     std::fprintf(errors, "orbitals-capture: standard output is a terminal; redirect it or give a FILE\n");
     return kExitWriteFailed;
   }
-  OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
+  OutputFile output(options.mode == CaptureMode::kStats ? "-" : options.outputPath);
   if (!output.failed()) {
-    if (options.mode == CaptureMode::Stats)
+    if (options.mode == CaptureMode::kStats)
       writeStats(options, output);
     else
       writeFrames(options, output);
