@@ -1,7 +1,7 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Builds the fuzz targets (CMake option ORBITALS_BUILD_FUZZERS: clang's libFuzzer with
-# AddressSanitizer and UBSan) into build-fuzz/ and runs each for the given number of seconds
+# Builds the fuzz targets (the CMake preset fuzz: clang's libFuzzer with AddressSanitizer
+# and UBSan) into build-fuzz/ and runs each for the given number of seconds
 # (default 60). CI runs a short round (scripts/fuzz.sh 25); for a real search run them for
 # longer by hand, for example
 #   scripts/fuzz.sh 3600 terminal_keys
@@ -16,11 +16,10 @@ seconds="${1:-60}"
 targets="${*:-terminal_keys window_keys}"
 scripts/install-deps.sh fuzz
 out=build-fuzz
-CXX=clang++ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITALS_WERROR=ON -DORBITALS_BUILD_FUZZERS=ON \
-  -DBUILD_TESTING=OFF -DORBITALS_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}" >/dev/null
 failed=0
 for target in $targets; do
-  cmake --build "$out" --target "${target}_fuzz" -j "$(nproc)" >/dev/null
   mkdir -p "$out/corpus/$target"
   seeds=""
   [ -d "fuzz/seeds/$target" ] && seeds="fuzz/seeds/$target"

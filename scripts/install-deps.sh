@@ -2,23 +2,32 @@
 # SPDX-License-Identifier: MIT
 # Installs the Debian packages that are missing for what is to be done, after saying which:
 #   demo      build and run the demo (the default)
-#   test      build and run the tests (scripts/test.sh)
+#   test      build and run the tests (scripts/test.sh), the web page's checks among them
+#   web       build the demo as a web page (scripts/web.sh)
+#   package   build and check the Debian package (scripts/package.sh)
 #   sanitize  the tests and the program under the sanitizers (scripts/sanitize.sh)
 #   memcheck  the programs under valgrind (scripts/memcheck.sh)
 #   fuzz      the fuzz targets (scripts/fuzz.sh)
-# Usage: scripts/install-deps.sh [demo|test|sanitize|memcheck|fuzz]...
+# Usage: scripts/install-deps.sh [demo|test|web|package|sanitize|memcheck|fuzz]...
 set -eu
 
 demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
 # GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
 test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
-# The web page's tests (tests/web): emscripten and node, headless Chromium driven by Selenium.
-test="$test emscripten nodejs chromium chromium-driver python3-selenium"
+# The web page: Debian's emscripten, node to run its compiler and its output, a compiler for
+# the build machine's font generator, the console font, python3 to serve the page.
+web="cmake make g++ gzip console-setup-linux emscripten nodejs python3"
+# The web page's checks (tests/web): headless Chromium driven by Selenium.
+test="$test $web chromium chromium-driver python3-selenium"
 sanitize="$test g++"
+# debhelper's build from debian/, and lintian.
+package="$demo git build-essential debhelper dpkg-dev lintian"
 memcheck="$test valgrind"
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 updated=no
+# Another apt run (the system's own, another build's) may hold the locks for a while.
+apt_options="-o DPkg::Lock::Timeout=600"
 
 # install_missing PURPOSES PACKAGE...: installs those of the packages that are not installed.
 install_missing() {
@@ -33,11 +42,12 @@ install_missing() {
   [ -z "$missing" ] && return 0
   echo "install-deps: for $purposes, installing:$missing"
   if [ "$updated" = no ]; then
-    $sudo apt-get update -qq
+    # shellcheck disable=SC2086
+    $sudo apt-get $apt_options update -qq
     updated=yes
   fi
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get $apt_options install -y -qq --no-install-recommends $missing
 }
 
 [ $# -eq 0 ] && set -- demo
@@ -47,10 +57,12 @@ for purpose in "$@"; do
   case "$purpose" in
     demo) packages="$packages $demo" ;;
     test) packages="$packages $test" ;;
+    web) packages="$packages $web" ;;
+    package) packages="$packages $package" ;;
     sanitize) packages="$packages $sanitize" ;;
     memcheck) packages="$packages $memcheck" ;;
     fuzz) packages="$packages $demo"; fuzz=yes ;;
-    *) echo "usage: $0 [demo|test|sanitize|memcheck|fuzz]..." >&2; exit 2 ;;
+    *) echo "usage: $0 [demo|test|web|package|sanitize|memcheck|fuzz]..." >&2; exit 2 ;;
   esac
 done
 # shellcheck disable=SC2086

@@ -76,6 +76,31 @@ TEST(PresentedPicture, FitsFourByThreeCentredInAnyArea) {
   }
 }
 
+// The window opens at 960 x 720 where the desktop has room, else as large as fits, frame
+// and panels included, and never beyond the screen.
+TEST(PresentedPicture, TheWindowOpensInsideTheDesktopsUsableArea) {
+  struct Case {
+    const char* desktop;
+    PictureRect usable, screen;
+    WindowFrame frame;
+    PictureRect expected;
+  };
+  const Case cases[] = {
+      {"800 x 600, no window manager", {0, 0, 800, 600}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
+      {"640 x 480", {0, 0, 640, 480}, {0, 0, 640, 480}, {}, {0, 0, 640, 480}},
+      {"1920 x 1080, a panel of 32 on top", {0, 32, 1920, 1048}, {0, 0, 1920, 1080}, {}, {480, 196, 960, 720}},
+      {"1366 x 768, a panel of 40 below, a frame", {0, 0, 1366, 728}, {0, 0, 1366, 768}, {4, 30, 4, 4},
+       {220, 30, 925, 694}},
+      {"a usable area larger than the screen", {0, 0, 2000, 2000}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
+      {"a second screen to the right", {1920, 0, 1024, 768}, {1920, 0, 1024, 768}, {}, {1952, 24, 960, 720}},
+  };
+  for (const Case& c : cases) {
+    const PictureRect place = windowPlace(c.usable, c.screen, 960, 720, c.frame);
+    EXPECT_EQ(place, c.expected) << c.desktop;
+    EXPECT_LE(std::abs(place.width * 3 - place.height * 4), 3) << c.desktop << ": 4:3 to the pixel";
+  }
+}
+
 TEST(TerminalPicturePlace, FitsTheCellsCentredUpToTheirUsefulSize) {
   struct Case {
     int columns, rows, pixelWidth, pixelHeight;
@@ -184,23 +209,28 @@ TEST_F(TerminalPresenterTest, RefitsThePictureWhenTheTerminalIsResized) {
   presenter.restore();
 }
 
-// The program's loop sleeps until the presenter wants to be called again: a drawing owed
-// must bring it back, and nothing owed must let it sleep until an event.
-TEST_F(TerminalPresenterTest, WantsToBeCalledAgainOnlyWhileADrawingIsOwed) {
+// The display's thread asks the program for a new picture when a drawing is due
+// (nextDrawing) and sleeps until the presenter wants to be called again: a drawing owed
+// whatever the picture must bring it back, and nothing owed must let it sleep.
+TEST_F(TerminalPresenterTest, DrawsAtItsPaceAndWantsCallsOfItsOwnOnlyForADrawingOwed) {
   const Clock::time_point shown = Clock::now();
   ASSERT_TRUE(presenter.show(*pixels, palette));
   terminal.output();
   palette.set(1, {63, 0, 0});
   for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels->store(offset, 1);
-  const Clock::time_point owed = presenter.update(shown);
-  EXPECT_GT(owed, shown) << "too soon after the first drawing";
-  EXPECT_LT(owed, Clock::time_point::max());
+  EXPECT_EQ(presenter.update(shown), Clock::time_point::max());
+  EXPECT_GT(presenter.nextDrawing(), shown) << "too soon after the first drawing";
   EXPECT_EQ(terminal.output(), "");
-  EXPECT_EQ(presenter.update(owed + std::chrono::seconds(1)), Clock::time_point::max());
+  const Clock::time_point due = presenter.nextDrawing();
+  EXPECT_EQ(presenter.update(due), Clock::time_point::max());
   EXPECT_NE(terminal.output(), "") << "the change drawn";
+  EXPECT_GT(presenter.nextDrawing(), due);
   presenter.redrawWhole();
-  presenter.update(owed + std::chrono::seconds(2));
+  const Clock::time_point owed = presenter.update(due);
+  EXPECT_EQ(owed, presenter.nextDrawing()) << "the drawing owed, at the pace";
+  presenter.update(owed);
   EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u) << "drawn whole, after clearing";
+  EXPECT_EQ(presenter.update(presenter.nextDrawing()), Clock::time_point::max());
   presenter.restore();
 }
 

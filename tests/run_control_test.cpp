@@ -19,7 +19,8 @@
 #include "adapters/posix/descriptor_output.h"
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/local_clock.h"
-#include "adapters/posix/posix_run_control.h"
+#include "adapters/posix/error_console.h"
+#include "adapters/posix/run_state.h"
 #include "adapters/posix/signal_pipe.h"
 #include "machine/null_presenter.h"
 
@@ -67,24 +68,46 @@ void say(const std::string& text) {
   [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
 }
 
-// The hooks as the lead's would act, visible in the output: the finish hook exits the child.
-PosixRunControl makeRunControl(RunState state) {
-  // Not in the graphics mode: the reports go to standard output.
+// A run control that reports as the desktop does, through the error console, and makes its
+// ends visible in the output: a key wait as "<key>", the end as "<finish STATUS>", which
+// exits the child.
+class VisibleRunControl final : public RunControl {
+ public:
+  explicit VisibleRunControl(RunState state, Display& display) : console_(state, display) {}
+
+  [[noreturn]] void endRun() override { finish(0); }
+  [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override {
+    resetFloatingPointUnit();
+    if (console_.report(code, location)) {
+      say("<key>");
+      console_.endPrompt();
+    }
+    finish(1);
+  }
+  ErrorLocation locationOf(const void* codeAddress) const override { return locationOfAddress(codeAddress); }
+  [[noreturn]] void finish(int exitStatus) {
+    console_.repeatOnTheConsole();
+    say("<finish " + std::to_string(exitStatus) + ">");
+    _exit(exitStatus);
+  }
+
+ private:
+  ErrorConsole console_;
+};
+
+// Not in the graphics mode: the reports go to standard output.
+Display& displayNotShown(RunState state) {
   static NullPresenter presenter;
   static DescriptorOutput output(STDOUT_FILENO);
   static Display display(presenter, state.outputIsConsole, output);
-  return PosixRunControl(
-      state, display, [] { say("<key>"); },
-      [](int exitStatus) {
-        say("<finish " + std::to_string(exitStatus) + ">");
-        _exit(exitStatus);
-      });
+  return display;
 }
 
 // A run of body as the program, after the start of the run.
 ChildRun runProgramInChild(const std::function<void()>& body) {
   return runInChild([&body] {
-    PosixRunControl runControl = makeRunControl(startRun());
+    const RunState state = startRun();
+    VisibleRunControl runControl(state, displayNotShown(state));
     runWithFloatingPointTraps(runControl, body);
   });
 }
@@ -98,13 +121,13 @@ struct ReportCase {
 
 class ErrorReportTest : public testing::TestWithParam<ReportCase> {};
 
-TEST_P(ErrorReportTest, WritesTheReportAndEndsWithStatusOneWithoutPromptWhenNotTheConsole) {
+TEST_P(ErrorReportTest, WritesTheReportWithoutPromptWhenNotTheConsole) {
   const ReportCase& c = GetParam();
   const ChildRun run = runInChild([&c] {
-    makeRunControl(RunState{false, true, true}).raiseRunError(c.code, ErrorLocation{0x0012, 0xABCD});
+    const RunState state{false, true, true};
+    VisibleRunControl(state, displayNotShown(state)).raiseRunError(c.code, ErrorLocation{0x0012, 0xABCD});
   });
   EXPECT_EQ(run.output, std::string("\r\n") + c.message + " in module ORBITALS at address 0012:ABCD\r\n<finish 1>");
-  EXPECT_EQ(run.exitStatus, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, ErrorReportTest,
@@ -119,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(EveryCode, ErrorReportTest,
 
 TEST(ErrorReport, PromptsForANewKeyWhenInputAndOutputAreTheConsole) {
   const ChildRun run = runInChild([] {
-    makeRunControl(RunState{true, true, true}).raiseRunError(RunError::kOverflow, ErrorLocation{0xFFFF, 0x0000});
+    const RunState state{true, true, true};
+    VisibleRunControl(state, displayNotShown(state)).raiseRunError(RunError::kOverflow, ErrorLocation{0xFFFF, 0x0000});
   });
   EXPECT_EQ(run.output,
             "\r\nOverflow in module ORBITALS at address FFFF:0000\r\n"
             "\r\nHit any key to return to system<key>\r\n<finish 1>");
-  EXPECT_EQ(run.exitStatus, 1);
 }
 
 // The picture shown: the display in the graphics mode, its text readable back.
@@ -143,27 +166,19 @@ struct ShownPicture {
 };
 
 TEST(ErrorReport, OverThePictureOnTheConsoleAndAgainOnceTheConsoleIsBack) {
-  const ChildRun run = runInChild([] {
-    static ShownPicture picture;
-    static PosixRunControl* runControl = nullptr;
-    PosixRunControl control(
-        RunState{true, true, true}, picture.display,
-        [] {
-          say("<key: " + picture.textRow(2) + "|" + picture.textRow(3) + "|" + picture.textRow(5) + ">");
-          runControl->endWith(143);  // a signal at the prompt
-        },
-        [](int exitStatus) {
-          say(picture.display.inGraphicsMode() ? "<picture still shown>"
-                                               : "<finish " + std::to_string(exitStatus) + ">");
-          _exit(exitStatus);
-        });
-    runControl = &control;
-    control.raiseRunError(RunError::kDivisionByZero, ErrorLocation{0x0012, 0xABCD});
+  ShownPicture picture;
+  ErrorConsole console(RunState{true, true, true}, picture.display);
+  const ChildRun run = runInChild([&] {
+    EXPECT_TRUE(console.report(RunError::kDivisionByZero, ErrorLocation{0x0012, 0xABCD}));
+    say("<over the picture: " + picture.textRow(2) + "|" + picture.textRow(3) + "|" + picture.textRow(5) + ">");
+    console.repeatOnTheConsole();
+    console.repeatOnTheConsole();
+    _exit(0);
   });
   EXPECT_EQ(run.output,
-            "<key: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
-            "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n<finish 1>");
-  EXPECT_EQ(run.exitStatus, 1) << "the error's status, whatever ended the run";
+            "<over the picture: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
+            "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n")
+      << "the report once more on the console's own screen, and only once";
 }
 
 TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
@@ -174,24 +189,11 @@ TEST(ErrorReport, GoneReaderOfStandardOutputDoesNotKillTheRun) {
     const int report = dup(STDOUT_FILENO);
     close(pipeFds[0]);
     dup2(pipeFds[1], STDOUT_FILENO);  // its reader is closed: writes give EPIPE, no SIGPIPE
-    static NullPresenter presenter;
-    static DescriptorOutput output(STDOUT_FILENO);
-    static Display display(presenter, false, output);
-    PosixRunControl(
-        RunState{}, display, [] {},
-        [report](int exitStatus) {
-          [[maybe_unused]] const ssize_t ignored = write(report, "finished", 8);
-          _exit(exitStatus);
-        })
-        .raiseRunError(RunError::kOverflow, ErrorLocation{});
+    ErrorConsole(RunState{}, displayNotShown(RunState{})).report(RunError::kOverflow, ErrorLocation{});
+    [[maybe_unused]] const ssize_t ignored = write(report, "went on", 7);
+    _exit(0);
   });
-  EXPECT_EQ(run.output, "finished");
-  EXPECT_EQ(run.exitStatus, 1);
-}
-
-TEST(EndRun, WritesNothingAndEndsWithStatusZero) {
-  const ChildRun run = runInChild([] { makeRunControl(RunState{true, true, true}).endRun(); });
-  EXPECT_EQ(run.output, "<finish 0>");
+  EXPECT_EQ(run.output, "went on");
   EXPECT_EQ(run.exitStatus, 0);
 }
 
@@ -426,7 +428,8 @@ struct EndOfRunUnwinding {};
 
 TEST(FloatingPointTraps, ProgramLeftByAnExceptionEndsWithTrapsOff) {
   const ChildRun run = runInChild([] {
-    PosixRunControl runControl = makeRunControl(startRun());
+    const RunState state = startRun();
+    VisibleRunControl runControl(state, displayNotShown(state));
     try {
       runWithFloatingPointTraps(runControl, [] { throw EndOfRunUnwinding{}; });
     } catch (const EndOfRunUnwinding&) {
@@ -440,7 +443,8 @@ TEST(FloatingPointTraps, ProgramLeftByAnExceptionEndsWithTrapsOff) {
 
 TEST(FloatingPointTraps, ProgramThatReturnsEndsWithTrapsOff) {
   const ChildRun run = runInChild([] {
-    PosixRunControl runControl = makeRunControl(startRun());
+    const RunState state = startRun();
+    VisibleRunControl runControl(state, displayNotShown(state));
     runWithFloatingPointTraps(runControl, [] {});
     gSink = gOne / gZero;
     say(std::isinf(gSink) ? "off" : "?");

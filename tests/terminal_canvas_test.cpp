@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adapters/terminal/colour_by_sight.h"
 #include "adapters/terminal/terminal_canvas.h"
 #include "machine/frame_buffer.h"
 #include "support/scoped_variable.h"
@@ -57,18 +58,74 @@ TEST(TerminalCanvas, IndexedColoursAreIndicesOfTheTerminalsPalette) {
 // The picture's dark blue background, (0, 49, 101), beside its black border: nearest in RGB
 // is the teal (0, 95, 95) of index 23 of 256; chafa's own 16 and 8 colours, which stretch
 // the picture's contrast, show it cyan. Nearest by sight is the blue (0, 0, 135) of index
-// 18, and blue (4) of 16 or 8.
+// 18; of 8 colours it is black mixed with blue (4), of 16 black with light blue (12).
 TEST(TerminalCanvas, InIndexedColoursThePictureKeepsItsHue) {
   struct Case {
     TerminalColours colours;
     std::set<std::int32_t> shown;
   };
-  for (const Case& c : {Case{TerminalColours::kIndexed256, {16, 18}}, Case{TerminalColours::kIndexed16, {0, 4}},
+  for (const Case& c : {Case{TerminalColours::kIndexed256, {16, 18}}, Case{TerminalColours::kIndexed16, {0, 12}},
                         Case{TerminalColours::kIndexed8, {0, 4}}}) {
     TerminalCanvas canvas(c.colours, TerminalSymbols::kBlocksAndQuadrants);
     TerminalPicture picture{0, 0, 16, 6, {}};
     canvas.draw(twoHalves(0x003165, 0x000000).data(), picture);
     EXPECT_EQ(coloursShown(picture), c.shown) << static_cast<int>(c.colours);
+  }
+}
+
+// The picture's own ramp, black to (0, 125, 255) to white, from left to right.
+std::vector<std::uint32_t> rampFromLeftToRight() {
+  std::vector<std::uint32_t> argb(kFrameBufferSize);
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const int level = x * 256 / kScreenWidth;
+    const std::uint32_t rgb = level < 128 ? (level * 125 / 127) << 8 | level * 255 / 127
+                                          : ((level - 128) * 255 / 127) << 16 | (125 + (level - 128) * 130 / 127) << 8 | 255;
+    for (int y = 0; y < kScreenHeight; ++y) argb[y * kScreenWidth + x] = 0xFF000000u | rgb;
+  }
+  return argb;
+}
+
+// The lightness a cell shows, 0 to 100: its two colours' (DIN99d), in the shares of the
+// cell that its symbol gives each.
+double lightnessOf(const TerminalCell& cell) {
+  const std::u32string quarter = U"\u2596\u2597\u2598\u259D";
+  const std::u32string half = U"\u2580\u2584\u258C\u2590\u259A\u259E";
+  const std::u32string threeQuarters = U"\u2599\u259B\u259C\u259F";
+  const double share = cell.symbol == U'\u2588'                               ? 1.0
+                       : threeQuarters.find(cell.symbol) != std::u32string::npos ? 0.75
+                       : half.find(cell.symbol) != std::u32string::npos          ? 0.5
+                       : quarter.find(cell.symbol) != std::u32string::npos       ? 0.25
+                                                                                 : 0.0;
+  return share * din99dOf(indexedColour256(cell.foreground))[0] +
+         (1 - share) * din99dOf(indexedColour256(cell.background))[0];
+}
+
+// With 8 or 16 colours each cell taking its nearest would show the ramp as three or four
+// flat bands; mixed, it is a ramp still: from one band of four columns to the next (the
+// pattern's width) the cells grow lighter, in many steps, and all the colours of the ramp
+// take part.
+TEST(TerminalCanvas, InFewColoursAGradientStaysAGradient) {
+  struct Case {
+    TerminalColours colours;
+    TerminalSymbols symbols;
+    std::set<std::int32_t> shown;
+  };
+  for (const Case& c : {Case{TerminalColours::kIndexed8, TerminalSymbols::kSpaces, {0, 4, 6, 7}},
+                        Case{TerminalColours::kIndexed8, TerminalSymbols::kBlocksAndQuadrants, {0, 4, 6, 7}},
+                        Case{TerminalColours::kIndexed16, TerminalSymbols::kHalfBlocks, {0, 4, 6, 7, 8, 12, 15}}}) {
+    TerminalCanvas canvas(c.colours, c.symbols);
+    TerminalPicture picture{0, 0, 64, 24, {}};
+    canvas.draw(rampFromLeftToRight().data(), picture);
+    EXPECT_EQ(coloursShown(picture), c.shown) << static_cast<int>(c.colours);
+    std::vector<double> bands;
+    for (int band = 0; band < 16; ++band) {
+      double sum = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 4 * band; x < 4 * band + 4; ++x) sum += lightnessOf(picture.cells[y * 64 + x]);
+      bands.push_back(sum / 96);
+    }
+    for (std::size_t band = 1; band < bands.size(); ++band) EXPECT_GE(bands[band], bands[band - 1] - 1) << band;
+    EXPECT_GE(std::set<double>(bands.begin(), bands.end()).size(), 12u);
   }
 }
 

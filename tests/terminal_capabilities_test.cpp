@@ -27,6 +27,27 @@ TEST(TerminalCapabilities, AnXtermIsDrivenByItsOwnDescription) {
   EXPECT_EQ(xterm.symbols, TerminalSymbols::kBlocksAndQuadrants);
 }
 
+// Where the system lacks their own descriptions (Debian's ncurses-base does), today's
+// terminals that take xterm's sequences are driven by xterm's.
+TEST(TerminalCapabilities, ATerminalOfTodayWhoseDescriptionIsMissingIsDrivenAsAnXterm) {
+  for (const char* term : {"xterm-kitty", "foot", "foot-direct", "alacritty", "wezterm", "xterm-ghostty", "st-256color"}) {
+    SCOPED_TRACE(term);
+    const TerminalDescription description = describeTerminal(environment(term));
+    ASSERT_TRUE(description.capabilities.has_value()) << description.problem;
+    EXPECT_NE(description.capabilities->enterScreen.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(description.capabilities->moveCursor(23, 79), "\x1b[24;80H");
+  }
+}
+
+// The Linux console has no alternate screen: the picture, drawn over its text, is cleared
+// when the terminal is given back.
+TEST(TerminalCapabilities, WithoutAnAlternateScreenLeavingThePictureClearsTheScreen) {
+  const TerminalDescription description = describeTerminal(environment("linux"));
+  ASSERT_TRUE(description.capabilities.has_value()) << description.problem;
+  EXPECT_EQ(description.capabilities->enterScreen, "");
+  EXPECT_EQ(description.capabilities->leaveScreen, "\x1b[H\x1b[J");
+}
+
 TEST(TerminalCapabilities, TheColoursAreTheBestTheTerminalTellsOf) {
   struct Case {
     TerminalEnvironment environment;

@@ -77,35 +77,45 @@ TEST_F(TerminalInputTest, KeysTypedBeforeTheStartComeFirst) {
   EXPECT_EQ(keysTyped(expected.size()), expected);
 }
 
-TEST_F(TerminalInputTest, LoneEscIsTheEscKeyOnceItsTimeoutHasPassed) {
+TEST_F(TerminalInputTest, LoneEscIsTheEscKeyAtOnce) {
   input_ = TerminalInput::start(terminal_.fd(), keys_);
   ASSERT_NE(input_, nullptr);
-  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "nothing begun, nothing due";
   terminal_.type("\x1b");
+  terminal_.waitForTyped();
+  input_->readAvailable(Clock::now());
+  EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
+  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "nothing left to wait for";
+}
+
+TEST_F(TerminalInputTest, EscTypedBeforeTheStartIsTheEscKey) {
+  terminal_.type("\x1b");
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
+  terminal_.waitForTyped();
+  input_->readAvailable(Clock::now());
+  EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
+}
+
+TEST_F(TerminalInputTest, SequenceBrokenOffAfterItsEscWaitsForItsRestUntilTheTimeout) {
+  input_ = TerminalInput::start(terminal_.fd(), keys_);
+  ASSERT_NE(input_, nullptr);
+  terminal_.type("\x1b[");
   terminal_.waitForTyped();
   const Clock::time_point typed = Clock::now();
   input_->readAvailable(typed);
   EXPECT_EQ(input_->deadline(), typed + TerminalInput::kEscapeTimeout);
-  input_->readAvailable(typed + TerminalInput::kEscapeTimeout / 2);
-  EXPECT_FALSE(keys_.waiting()) << "the rest of a sequence may still come";
-  input_->readAvailable(input_->deadline());
-  EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
-  EXPECT_EQ(input_->deadline(), Clock::time_point::max());
-}
-
-TEST_F(TerminalInputTest, DiscardPendingDropsWhatCameBeforeIt) {
-  input_ = TerminalInput::start(terminal_.fd(), keys_);
-  ASSERT_NE(input_, nullptr);
-  terminal_.type("b\x1b");
-  EXPECT_EQ(keysTyped(1), (std::vector<PcKeystroke>{{'b', 0x30}}));
-  keys_.push({'a', 0x1E});
-  terminal_.type("[");  // received, not yet read
-  terminal_.waitForTyped();
-  input_->discardPending();
-  EXPECT_FALSE(keys_.waiting());
-  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "the sequence begun is forgotten";
+  EXPECT_FALSE(keys_.waiting()) << "the rest of the sequence may still come";
   terminal_.type("A");
-  EXPECT_EQ(keysTyped(1), (std::vector<PcKeystroke>{{'A', 0x1E}})) << "not the Up key of ESC [ A";
+  terminal_.waitForTyped();
+  input_->readAvailable(typed + TerminalInput::kEscapeTimeout / 2);
+  EXPECT_EQ(keys_.take(), (PcKeystroke{0xE0, 0x48})) << "the Up key";
+
+  terminal_.type("\x1b[");
+  terminal_.waitForTyped();
+  input_->readAvailable(typed);
+  input_->readAvailable(input_->deadline());
+  EXPECT_EQ(keys_.take(), (PcKeystroke{0x00, 0x1A})) << "given up: what Alt+[ types";
+  EXPECT_EQ(input_->deadline(), Clock::time_point::max());
 }
 
 TEST(TerminalInput, DoesNotStartOnAPipe) {

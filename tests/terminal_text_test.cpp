@@ -52,7 +52,7 @@ TEST(TerminalText, TheRateIsWrittenAsCharactersInTheTopRowOfAnEightyByTwentyFour
   screen.write(1, 1, " 18.18182 ");
   TerminalPicture picture = pictureOf(64, 24);
 
-  overlayText(picture, screen.reader(), colourOf);
+  overlayText(picture, 64, screen.reader(), colourOf);
 
   EXPECT_EQ(rowOf(picture, 0), " 18.18182 " + std::string(54, '#'));
   for (int row = 1; row < 24; ++row) EXPECT_EQ(rowOf(picture, row), std::string(64, '#')) << row;
@@ -67,7 +67,7 @@ TEST(TerminalText, AnErrorReportKeepsItsRowsAndItsRunsStayWhole) {
   screen.write(6, 36, "end");  // a run of its own further right
   TerminalPicture picture = pictureOf(64, 24);
 
-  overlayText(picture, screen.reader(), colourOf);
+  overlayText(picture, 80, screen.reader(), colourOf);
 
   EXPECT_EQ(rowOf(picture, 2), "Division by zero in module ORBITALS at a" + std::string(24, '#'));
   EXPECT_EQ(rowOf(picture, 3), "ddress 0000:12AB" + std::string(48, '#'));
@@ -75,15 +75,54 @@ TEST(TerminalText, AnErrorReportKeepsItsRowsAndItsRunsStayWhole) {
   EXPECT_EQ(picture.cells[2 * 64].foreground, colourOf(7));
 }
 
-TEST(TerminalText, APictureNarrowerThanTheTextKeepsRunsApartAndCutsThemAtItsEdge) {
+// A 40 x 12 terminal: the picture is 32 x 12 cells from column 4, the report's 40 columns
+// reach into the margins on both sides, and its rows, which would share picture rows, each
+// keep one of their own.
+TEST(TerminalText, OnAScreenOfFortyColumnsTheTextIsWholeBesideANarrowerPicture) {
   TextScreen screen;
-  screen.write(1, 1, "abcdefghij");
-  screen.write(1, 12, "XY");  // would start in picture column 3, inside the first run
-  TerminalPicture picture = pictureOf(11, 3);
+  screen.write(2, 1, "Division by zero in module ORBITALS at a");
+  screen.write(3, 1, "ddress 0000:12AB");
+  screen.write(4, 1, "Hit any key to return to system");
+  TerminalPicture picture = pictureOf(32, 12);
+  picture.left = 4;
 
-  overlayText(picture, screen.reader(), colourOf);
+  overlayText(picture, 40, screen.reader(), colourOf);
 
-  EXPECT_EQ(rowOf(picture, 0), "abcdefghijX");
+  ASSERT_EQ(picture.left, 0);
+  ASSERT_EQ(picture.width, 40);
+  EXPECT_EQ(rowOf(picture, 0), "Division by zero in module ORBITALS at a");
+  EXPECT_EQ(rowOf(picture, 1), "ddress 0000:12AB" + std::string(20, '#') + "    ");
+  EXPECT_EQ(rowOf(picture, 2), "Hit any key to return to system" + std::string(5, '#') + "    ");
+  // The margins beside the text are the glyphs' background; the rest of the picture stays.
+  EXPECT_EQ(picture.cells[5 * 40], (TerminalCell{U' ', colourOf(0), colourOf(0)}));
+  EXPECT_EQ(picture.cells[5 * 40 + 4], kPictureCell);
+  EXPECT_EQ(picture.cells[5 * 40 + 36], (TerminalCell{U' ', colourOf(0), colourOf(0)}));
+}
+
+// Runs keep apart, and a run that would reach past the text's columns moves left; on a
+// screen narrower than the text, what does not fit is cut.
+TEST(TerminalText, RunsStayApartInsideTheScreenAndWhatDoesNotFitIsCut) {
+  struct Case {
+    int screenColumns;
+    std::string firstRow;
+    std::string secondRow;
+  };
+  const Case cases[] = {
+      {11, "abcdefghijX", "########end"},
+      {40, "abcdefghij#XY" + std::string(27, ' '), std::string(11, '#') + std::string(26, ' ') + "end"},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen;
+    screen.write(1, 1, "abcdefghij");
+    screen.write(1, 12, "XY");   // on 11 columns it would start in column 3, inside the first run
+    screen.write(2, 38, "end");  // on 11 columns it would start in column 10, and end past them
+    TerminalPicture picture = pictureOf(11, 3);
+
+    overlayText(picture, c.screenColumns, screen.reader(), colourOf);
+
+    EXPECT_EQ(rowOf(picture, 0), c.firstRow) << c.screenColumns;
+    EXPECT_EQ(rowOf(picture, 1), c.secondRow) << c.screenColumns;
+  }
 }
 
 TEST(TerminalText, CharactersOutsidePrintableAsciiLeaveThePictureAsItIs) {
@@ -91,7 +130,7 @@ TEST(TerminalText, CharactersOutsidePrintableAsciiLeaveThePictureAsItIs) {
   screen.write(2, 1, "a\xDB" "b\x01");  // two literals: "\xDBb" would be one hex escape
   TerminalPicture picture = pictureOf(40, 25);
 
-  overlayText(picture, screen.reader(), colourOf);
+  overlayText(picture, 40, screen.reader(), colourOf);
 
   EXPECT_EQ(rowOf(picture, 1), "a#b#" + std::string(36, '#'));
 }

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "adapters/posix/descriptor_output.h"
-#include "adapters/posix/floating_point_traps.h"
 
 FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd, TerminalEnvironment terminalEnvironment)
     : window_(keys), terminal_(terminalFd, std::move(terminalEnvironment)) {}
@@ -23,10 +22,7 @@ Presenter* FallbackPresenter::active() {
   return nullptr;
 }
 
-// show() and restore() come from the program, whose floating-point traps SDL and chafa are
-// not written for; update() comes from the run's loop, which turns them off itself.
 bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
-  const FloatingPointTrapsOff trapsOff;
   if (Presenter* shown = active()) return shown->show(pixels, palette);
   if (window_.show(pixels, palette)) {
     showing_ = Showing::window;
@@ -42,7 +38,6 @@ bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
 }
 
 void FallbackPresenter::restore() {
-  const FloatingPointTrapsOff trapsOff;
   if (Presenter* shown = active()) shown->restore();
   showing_ = Showing::nothing;
 }
@@ -50,4 +45,16 @@ void FallbackPresenter::restore() {
 Presenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
   Presenter* shown = active();
   return shown != nullptr ? shown->update(now) : Clock::time_point::max();
+}
+
+Presenter::Clock::time_point FallbackPresenter::nextDrawing() const {
+  switch (showing_) {
+    case Showing::window:
+      return window_.nextDrawing();
+    case Showing::terminal:
+      return terminal_.nextDrawing();
+    case Showing::nothing:
+      break;
+  }
+  return Clock::time_point::max();
 }

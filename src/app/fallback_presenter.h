@@ -3,11 +3,33 @@
 
 #include "adapters/sdl/sdl_window_presenter.h"
 #include "adapters/terminal/terminal_presenter.h"
+#include "adapters/terminal/terminal_text.h"
+
+// What the display's own activity (DisplayActivity) needs of the presenter it drives, on its
+// thread: besides showing and updating, when it may draw next, the window system's events
+// and the user's closing of the window, and the terminal's changes of size and stops.
+class DrivenPresenter : public Presenter {
+ public:
+  // The earliest time for the next drawing; Clock::time_point::max() while nothing is shown.
+  virtual Clock::time_point nextDrawing() const = 0;
+  // Readable when the window system has sent an event; -1 when there is none to wait for.
+  virtual int windowEventDescriptor() const = 0;
+  // The user has closed the window.
+  virtual bool closeRequested() const = 0;
+  // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
+  virtual void redrawTerminalWhole() = 0;
+  // The program stops and goes on: see TerminalPresenter::suspend and resume.
+  virtual void suspendTerminal() = 0;
+  virtual void resumeTerminal() = 0;
+  // Where the display's text comes from, for a terminal to write it as characters.
+  virtual void showTextOf(DrawnCharacterAt characterAt) = 0;
+};
 
 // Shows the picture in a window when one can be opened, otherwise on the terminal
 // (see ControllingTerminal); show() fails when neither can, and says on standard error
-// what keeps the terminal from showing it.
-class FallbackPresenter final : public Presenter {
+// what keeps the terminal from showing it. Made for one thread, with the floating-point
+// traps off: the display's own (see DisplayActivity).
+class FallbackPresenter final : public DrivenPresenter {
  public:
   enum class Showing { nothing, window, terminal };
 
@@ -19,20 +41,16 @@ class FallbackPresenter final : public Presenter {
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override;
   Clock::time_point update(Clock::time_point now) override;
+  Clock::time_point nextDrawing() const override;
+  int windowEventDescriptor() const override { return window_.eventDescriptor(); }
+  bool closeRequested() const override { return window_.closeRequested(); }
+  void redrawTerminalWhole() override { terminal_.redrawWhole(); }
+  void suspendTerminal() override { terminal_.suspend(); }
+  void resumeTerminal() override { terminal_.resume(); }
+  void showTextOf(DrawnCharacterAt characterAt) override { terminal_.showTextOf(std::move(characterAt)); }
 
   // Where the picture is shown now.
   Showing showing() const { return showing_; }
-  // The user has closed the window.
-  bool closeRequested() const { return window_.closeRequested(); }
-  // See SdlWindowPresenter::eventDescriptor.
-  int windowEventDescriptor() const { return window_.eventDescriptor(); }
-  // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
-  void redrawTerminalWhole() { terminal_.redrawWhole(); }
-  // The program stops and goes on: see TerminalPresenter::suspend and resume.
-  void suspendTerminal() { terminal_.suspend(); }
-  void resumeTerminal() { terminal_.resume(); }
-  // The display's text, for the terminal to write as characters over its picture.
-  void showTextOf(DrawnCharacterAt characterAt) { terminal_.showTextOf(std::move(characterAt)); }
 
  private:
   Presenter* active();

@@ -57,12 +57,29 @@ constexpr std::array<PaletteEntry, kPaletteSize> kDefaultVgaPalette = buildDefau
 
 }  // namespace
 
-Display::Display(Presenter& presenter, bool outputIsConsole, ByteOutput& output)
-    : presenter_(presenter), outputIsConsole_(outputIsConsole), output_(output) {}
+std::optional<DrawnCharacter> characterShownAt(const FrameBuffer& pixels, const DrawnCharacters& drawn, int row,
+                                               int column) {
+  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return std::nullopt;
+  const std::optional<DrawnCharacter>& character = drawn[(row - 1) * kTextColumns + column - 1];
+  if (!character) return std::nullopt;
+  const int left = (column - 1) * kCellSize;
+  const int top = (row - 1) * kCellSize;
+  for (int y = 0; y < kCellSize; ++y) {
+    const std::uint8_t bits = kPcFont8x8[character->code][y];
+    for (int x = 0; x < kCellSize; ++x) {
+      const std::uint8_t expected = (bits & (0x80 >> x)) != 0 ? character->colour : kFillIndex;
+      if (pixels.load((top + y) * kScreenWidth + left + x) != expected) return std::nullopt;
+    }
+  }
+  return character;
+}
+
+Display::Display(DisplayOutput& screen, bool outputIsConsole, ByteOutput& output)
+    : screen_(screen), outputIsConsole_(outputIsConsole), output_(output) {}
 
 bool Display::enterGraphicsMode() {
   if (inGraphicsMode_) return true;
-  if (!presenter_.show(frameBuffer_, palette_)) return false;
+  if (!screen_.show(frameBuffer_, palette_)) return false;
   inGraphicsMode_ = true;
   textColour_ = kDefaultTextColour;
   frameBuffer_.clear();
@@ -148,25 +165,15 @@ void Display::writeConsoleText(std::string_view text) {
   }
 }
 
-std::optional<DrawnCharacter> Display::characterAt(int row, int column) const {
-  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) return std::nullopt;
-  const std::optional<DrawnCharacter>& drawn = drawnCharacters_[cellIndex(row, column)];
-  if (!drawn) return std::nullopt;
-  const int left = (column - 1) * kCellSize;
-  const int top = (row - 1) * kCellSize;
-  for (int y = 0; y < kCellSize; ++y) {
-    const std::uint8_t bits = kPcFont8x8[drawn->code][y];
-    for (int x = 0; x < kCellSize; ++x) {
-      const std::uint8_t expected = (bits & (0x80 >> x)) != 0 ? drawn->colour : kFillIndex;
-      if (frameBuffer_.load((top + y) * kScreenWidth + left + x) != expected) return std::nullopt;
-    }
-  }
-  return drawn;
+void Display::copyPicture(ScreenPicture& picture) const {
+  picture.pixels = frameBuffer_;
+  picture.palette = palette_;
+  picture.characters = drawnCharacters_;
 }
 
 void Display::restoreAtExit() {
   if (!inGraphicsMode_) return;
-  presenter_.restore();
+  screen_.restore();
   inGraphicsMode_ = false;
 }
 

@@ -22,6 +22,27 @@ struct DrawnCharacter {
   friend bool operator==(const DrawnCharacter&, const DrawnCharacter&) = default;
 };
 
+// What the display drew into each text cell, row by row.
+using DrawnCharacters = std::array<std::optional<DrawnCharacter>, kTextColumns * kTextRows>;
+
+// The character drawn last into the cell at text row, column (1-based), as long as the
+// cell's 64 pixels in `pixels` still show exactly its glyph: nothing for a cell that holds
+// no text or whose pixels were drawn over since.
+std::optional<DrawnCharacter> characterShownAt(const FrameBuffer& pixels, const DrawnCharacters& drawn, int row,
+                                               int column);
+
+// Everything the screen shows at one moment, taken whole: for a screen that draws it apart
+// from the program.
+struct ScreenPicture {
+  FrameBuffer pixels;
+  Palette palette;
+  DrawnCharacters characters{};
+
+  std::optional<DrawnCharacter> characterAt(int row, int column) const {
+    return characterShownAt(pixels, characters, row, column);
+  }
+};
+
 struct TextCursor {
   int cursorRow = 1;     // 1..25
   int cursorColumn = 1;  // 1..41; 41 stands just past column 40
@@ -31,9 +52,9 @@ struct TextCursor {
 // palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
 class Display {
  public:
-  // presenter shows the picture; outputIsConsole: standard output is the console,
+  // screen shows the picture; outputIsConsole: standard output is the console,
   // otherwise text goes to `output` as bytes instead of onto the screen.
-  Display(Presenter& presenter, bool outputIsConsole, ByteOutput& output);
+  Display(DisplayOutput& screen, bool outputIsConsole, ByteOutput& output);
 
   bool enterGraphicsMode();
   void setPaletteWriteIndex(std::uint8_t index);
@@ -53,7 +74,11 @@ class Display {
   // The character drawn last into the cell at text row, column (1-based), as long as the
   // cell's 64 pixels still show exactly its glyph: nothing for a cell that holds no text
   // or whose pixels were drawn over since. Lets a screen show the text as characters.
-  std::optional<DrawnCharacter> characterAt(int row, int column) const;
+  std::optional<DrawnCharacter> characterAt(int row, int column) const {
+    return characterShownAt(frameBuffer_, drawnCharacters_, row, column);
+  }
+  // The picture as it is now, pixels, palette and text.
+  void copyPicture(ScreenPicture& picture) const;
 
   FrameBuffer& frameBuffer() { return frameBuffer_; }
   const FrameBuffer& frameBuffer() const { return frameBuffer_; }
@@ -68,7 +93,7 @@ class Display {
   void scrollTextWindow();
   static int cellIndex(int row, int column) { return (row - 1) * kTextColumns + column - 1; }
 
-  Presenter& presenter_;
+  DisplayOutput& screen_;
   bool outputIsConsole_;
   ByteOutput& output_;
   FrameBuffer frameBuffer_;
@@ -83,8 +108,8 @@ class Display {
   int componentPhase_ = 0;
   PaletteEntry pendingEntry_;
 
-  // What drawCharacter drew in each cell, row by row.
-  std::array<std::optional<DrawnCharacter>, kTextColumns * kTextRows> drawnCharacters_{};
+  // What drawCharacter drew in each cell.
+  DrawnCharacters drawnCharacters_{};
 
   // Standard output that is not the console: characters since the last line end.
   int charactersOnOutputLine_ = 0;

@@ -36,3 +36,18 @@ PictureRect fitFourByThree(int areaWidth, int areaHeight, long long unitWidth, l
   }
   return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
+
+PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth,
+                        int largestHeight, const WindowFrame& frame) {
+  // The usable area as far as it lies on the screen; all the screen when it does not.
+  const int left = std::max(usableArea.x, screen.x);
+  const int top = std::max(usableArea.y, screen.y);
+  const int right = std::min(usableArea.x + usableArea.width, screen.x + screen.width);
+  const int bottom = std::min(usableArea.y + usableArea.height, screen.y + screen.height);
+  const PictureRect area = left < right && top < bottom ? PictureRect{left, top, right - left, bottom - top} : screen;
+  const int roomWidth = std::max(area.width - frame.left - frame.right, 1);
+  const int roomHeight = std::max(area.height - frame.top - frame.bottom, 1);
+  const PictureRect fit = fitFourByThree(std::min(roomWidth, largestWidth), std::min(roomHeight, largestHeight));
+  return {area.x + frame.left + (roomWidth - fit.width) / 2, area.y + frame.top + (roomHeight - fit.height) / 2,
+          std::max(fit.width, 1), std::max(fit.height, 1)};
+}

@@ -36,3 +36,18 @@ struct PictureRect {
 // picture, centred in an area of areaWidth x areaHeight units that are each
 // unitWidth : unitHeight in shape (square pixels, or terminal cells).
 PictureRect fitFourByThree(int areaWidth, int areaHeight, long long unitWidth = 1, long long unitHeight = 1);
+
+// The thickness of a window's frame, which the window manager draws around it.
+struct WindowFrame {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// Where a window of the picture opens on a desktop, its inside (the frame around it): the
+// largest 4:3 size up to largestWidth x largestHeight whose window, frame and all, fits the
+// usable area (the screen less the desktop's panels: its work area), and never more than
+// the screen; centred in that area.
+PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth,
+                        int largestHeight, const WindowFrame& frame = {});

@@ -23,6 +23,7 @@
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
 #include "tools/lib/median.h"
+#include "tools/lib/render_threads.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ one through its FNV-1a 64-bit hash.
 
   --runs N       runs of each renderer, taking turns (1..1000, default 5)
   --threads N    also renders whole frames on N threads at once and compares
-                 that with one thread (1..1000, default 1: not done)
+                 that with one thread (1..64, default 1: not done)
   -h, --help     shows this text
       --version  shows the version
 
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
     if (option.name == "runs")
       options.runs = static_cast<int>(cli::parseWholeNumber(value, 1, 1000, "number of runs"));
     else
-      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, 1000, "number of threads"));
+      options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, kMostRenderThreads, "number of threads"));
   };
   if (const std::optional<int> status = cli::handleCommandLine({"orbitals-bench", kHelpText}, argc, argv, kOptions,
                                                                onOption, cli::refuseOperand))
@@ -205,9 +206,11 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < renderers.size(); ++r) renderSequentially(renderers[r], workspace, results[r]);
 
   const RendererResult& reference = results[0];
-  std::printf("%d frames, median of %d runs taking turns (one thread; other load on the machine shows in the times;\n"
+  const std::string runs =
+      options.runs == 1 ? "one run" : "median of " + std::to_string(options.runs) + " runs taking turns";
+  std::printf("%d frames, %s (one thread; other load on the machine shows in the times;\n"
               "the speed-up is the median of each turn's own ratio)\n",
-              kFrameCount, options.runs);
+              kFrameCount, runs.c_str());
   // Both sides come from the same compiler, whose code for them differs from another's.
   std::printf("built by %s\n", kCompiler);
   std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",

@@ -1,15 +1,17 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# One end-to-end case of the real program, run as a user runs it:
-#   orbitals_e2e.sh ORBITALS CLOSE-WINDOW-TOOL CASES CASE
+# One end-to-end case of the real programs, run as a user runs them:
+#   orbitals_e2e.sh CASES CASE NAME=PATH...
 # CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names
-# the rows to run. Exit status 0: passed, 1: failed, 77: skipped (a tool it needs is missing),
-# 2: the table is wrong.
+# the rows to run; each NAME=PATH gives the path of a program the rows name (orbitals,
+# orbitals-capture, ...) and of the window-closing tool (close-window). Exit status 0:
+# passed, 1: failed, 77: skipped (a tool it needs is missing), 2: the table is wrong.
 #
-# Each run checks the exit status and, where the row says, the exact bytes on standard
-# output; where a terminal is involved, that the terminal is left as it was. Terminal runs
-# are in a tmux pane of their own (a tmux server on a socket of its own), window runs on an
-# X server of their own, all in a temporary directory of their own: cases run in parallel.
+# Each run checks the exit status and, where the row says, the bytes on standard output and
+# standard error and the files left; where a terminal is involved, that the terminal is left
+# as it was. Terminal runs are in a tmux pane of their own (a tmux server on a socket of its
+# own), window runs on an X server of their own, all in a temporary directory of their own,
+# which is also the folder they run in: cases run in parallel.
 #
 # The clock has hundredth-second steps and frame 0 takes a few milliseconds, so where the
 # outcome depends on the elapsed time the clock is pinned with faketime: frozen, or moving
@@ -20,10 +22,11 @@
 # libfaketime opens files of its own at start-up, which would take a closed standard
 # descriptor, so the closed-descriptor cases keep the real clock and delay the key instead.
 set -u
-orbitals=$1
-close_window=$2
-cases=$3
-case_name=$4
+cases=$1
+case_name=$2
+shift 2
+declare -A program_path
+for given in "$@"; do program_path[${given%%=*}]=${given#*=}; done
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/orbitals-e2e.XXXXXX")
 socket="orbitals-e2e-$$-0"
@@ -91,6 +94,8 @@ use_clock() {
 # use_picture WHERE: sets picture to the words that run a command with its picture there.
 use_picture() {
   case $1 in
+    # A tool that shows no picture: the environment as it is.
+    none) picture=() ;;
     dummy) picture=(env SDL_VIDEODRIVER=dummy) ;;
     terminal) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER) ;;
     # A terminal that says it shows 24-bit colour, as most of today's do.
@@ -99,6 +104,8 @@ use_picture() {
     utf8) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER LC_ALL=C.UTF-8) ;;
     # A terminal whose description says it cannot place its cursor.
     dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
+    # A terminal of that type, which does not say it has 24-bit colour, in a UTF-8 locale.
+    TERM=*) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "$1" LC_ALL=C.UTF-8) ;;
     window)
       [ -n "$xvfb_pid" ] || start_x_server
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
@@ -199,17 +206,27 @@ with_output() {
 # Without a controlling terminal of its own (setsid), as where a test runner has none: the
 # program must not find the terminal that the tests were started from.
 run_to_end() {
-  with_input with_output setsid -w timeout -k 2 20 "${clock[@]}" "${picture[@]}" "${program[@]}" 2> "$work/stderr"
+  with_input with_output setsid -w timeout -k 2 50 "${surroundings[@]}" "${clock[@]}" "${picture[@]}" "${program[@]}" \
+    2> "$work/stderr"
   status=$?
   [ "$status" = 124 ] && fail "the run did not end"
   expect_status "the run" "$want_status" "$status"
+  [ "$want_status" = 2 ] && expect_usage_message
+}
+
+# A wrong command line (status 2) is named on standard error, after the program's name, and
+# the message ends with where to look.
+expect_usage_message() {
+  head -n 1 "$work/stderr" | grep -q "^$program_name: " || fail "the message does not begin with '$program_name: '"
+  [ "$(tail -n 1 "$work/stderr")" = "Try '$program_name --help'." ] || fail "the message does not end with the --help hint"
 }
 
 # ---- runs whose input is a FIFO the steps write to -------------------------------------
 
-# The program waits for its input: in a read of standard input or in poll (Linux x86-64:
-# read is system call 0, its first argument the descriptor; poll is system call 7).
-reading_input() { grep -qsE '^(0 0x0|7) ' /proc/"$pid"/task/*/syscall; }
+# The program's thread (the process's first) waits for its input: in a read of standard
+# input or in poll (Linux x86-64: read is system call 0, its first argument the descriptor;
+# poll and ppoll are system calls 7 and 271).
+reading_input() { grep -qsE '^(0 0x0|7|271) ' /proc/"$pid"/syscall; }
 exited() { ! kill -0 "$pid" 2>/dev/null; }
 
 start_with_fifo() {
@@ -272,7 +289,7 @@ start_in_pane() {
   T kill-server 2>/dev/null
   panes=$((panes + 1))
   socket="orbitals-e2e-$$-$panes"
-  T new-session -d -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
+  T new-session -d -c "$work/files" -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
   wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
   pid=$(cat "$work/pid")
@@ -374,6 +391,21 @@ step_unread() { expect_bytes "the input left unread" "$work/unread" "$(bytes_of 
 # The picture is drawn in 24-bit colour.
 step_truecolour() { wait_until 10 truecolour || fail "no 24-bit colour in the picture"; }
 truecolour() { T capture-pane -p -e | grep -q $'\e\\[[0-9;]*48;2;'; }
+# Cells in colours of the terminal's palette: the picture, also where it is drawn on the
+# normal screen (a terminal without an alternate screen).
+step_picture_drawn() { wait_until 10 palette_colours_at_least 2 || fail "no picture on the terminal"; }
+step_picture_gone() { ! palette_colours_at_least 1 || fail "the picture is still on the terminal"; }
+# At least COUNT of the palette's first 8 colours in the picture, foreground or background.
+step_colours() { wait_until 10 palette_colours_at_least "$1" || fail "fewer than $1 of the 8 colours: $(palette_colours)"; }
+palette_colours() {
+  T capture-pane -p -e | grep -oE $'\e\\[[0-9;]*m' | tr -d '\033[m' | awk -F';' '{
+    for (i = 1; i <= NF; i++) {
+      if ($i == 38 || $i == 48) { i += $(i + 1) == 5 ? 2 : 4; continue }  # 256 or 24-bit colours
+      if ($i ~ /^[34][0-7]$/) shown[substr($i, 2)] = 1
+    }
+  } END { for (colour in shown) printf "%s", colour }'
+}
+palette_colours_at_least() { local shown; shown=$(palette_colours); ((${#shown} >= $1)); }
 # The program has stopped (SIGTSTP) and given the terminal back: its mode, normal screen
 # and cursor as before the run.
 step_stopped() {
@@ -409,9 +441,94 @@ window_text() {
 # A sanitizer build beside a full test run can take many seconds to open its window.
 step_window_shown() { wait_until 30 window_settled || { fail "no window named Orbitals"; exit 1; }; }
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
-step_close_window() { "$close_window" "$window" || fail "could not ask the window to close"; }
+step_close_window() { "${program_path[close-window]}" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
 step_window_gone() { ! find_window || fail "the window is still there"; }
+# Standard output and standard error, after the end: a line matching, none, a count of lines.
+step_stdout() { grep -qE -- "$1" "$work/out" || fail "standard output does not hold /$1/"; }  # REGEX
+step_stdout_empty() { [ ! -s "$work/out" ] || fail "standard output is not empty"; }
+step_stderr_empty() { [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(cat "$work/stderr")"; }
+step_stdout_lines() {  # N REGEX: exactly N lines of standard output match
+  local count
+  count=$(grep -cE -- "${1#* }" "$work/out")
+  [ "$count" = "${1%% *}" ] || fail "standard output has $count lines matching /${1#* }/, not ${1%% *}"
+}
+# The run's folder: a file as it is at the end, a file that must not be there, all it holds.
+step_file() {  # NAME BYTES
+  [ -f "$work/files/${1%% *}" ] || { fail "there is no file ${1%% *}"; return; }
+  expect_bytes "the file ${1%% *}" "$work/files/${1%% *}" "$(bytes_of "${1#* }")"
+}
+step_no_file() { [ ! -e "$work/files/$1" ] || fail "the file $1 was written"; }  # NAME
+step_file_begins() {  # NAME BYTES: the file's first bytes
+  local name=${1%% *} expected
+  [ -f "$work/files/$name" ] || { fail "there is no file $name"; return; }
+  # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
+  printf -- "$(bytes_of "${1#* }")" > "$work/expected.start"
+  head -c "$(wc -c < "$work/expected.start")" "$work/files/$name" > "$work/actual.start"
+  cmp -s "$work/expected.start" "$work/actual.start" || fail "the file $name does not begin as expected"
+}
+step_link() {  # NAME TARGET: NAME is still a symbolic link to TARGET
+  local name=${1%% *}
+  [ -L "$work/files/$name" ] || { fail "$name is no longer a symbolic link"; return; }
+  [ "$(readlink "$work/files/$name")" = "${1#* }" ] || fail "$name points to $(readlink "$work/files/$name")"
+}
+step_only_files() {  # NAME...: the folder holds these and nothing else
+  local held
+  held=$(cd "$work/files" && ls -A | tr '\n' ' ')
+  [ "${held% }" = "$1" ] || fail "the folder holds '${held% }', not '$1'"
+}
+# A file whose name matches GLOB appears in the folder while the program runs.
+step_file_appears() { wait_until 10 compgen -G "$work/files/$1" > /dev/null || fail "no file $1 appeared"; }  # GLOB
+# The program's own thread (the process's first) has run for SECONDS of processor time
+# more than when the step began: its key polls make no system call that could be counted.
+step_program_ran() {  # SECONDS
+  local start
+  start=$(program_ticks) || { fail "the program's time cannot be read"; return; }
+  wait_until 60 ran_since "$start" "$1" || fail "the program did not run for $1 s"
+}
+# utime and stime, the 14th and 15th fields of its stat, in clock ticks.
+program_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat" 2> /dev/null; }
+ran_since() { local now; now=$(program_ticks) && ((now - $1 >= $2 * $(getconf CLK_TCK))); }
+
+# ---- the steps that set the run up: given_NAME, done before the start -------------------
+
+# A key typed on the pane's terminal before the program starts, still waiting when it does.
+given_typed_ahead() { typed_ahead=$1; }  # KEY, a tmux key name
+# The program's wrapper waits for the go; the key's echo shows that the terminal holds it.
+type_ahead() {
+  keys "$typed_ahead"
+  wait_until 10 pane_has '[^[:space:]]' || fail "the key typed ahead did not reach the terminal"
+  echo > "$work/go"
+}
+
+given_file() {  # NAME BYTES: a file in the run's folder
+  # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
+  printf -- "$(bytes_of "${1#* }")" > "$work/files/${1%% *}"
+}
+given_link() { ln -s "${1#* }" "$work/files/${1%% *}"; }  # NAME TARGET: a symbolic link in the run's folder
+# Writes beyond KIB kibibytes fail with EFBIG: RLIMIT_FSIZE, SIGXFSZ ignored.
+given_file_size_limit() {  # KIB
+  # shellcheck disable=SC2016 # expanded by that shell
+  surroundings+=(bash -c 'ulimit -f "$0" && trap "" XFSZ && exec "$@"' "$1")
+}
+# The run's folder is a file system of KIB kibibytes (tmpfs) in a mount namespace of the
+# run's own, which needs root; what it holds at the end is copied back for the checks.
+given_small_filesystem() {  # KIB
+  [ "$(id -u)" = 0 ] || skip "a file system of its own needs root"
+  need unshare
+  mkdir "$work/small"
+  unshare --mount mount -t tmpfs -o "size=$1k" orbitals-e2e "$work/small" 2> /dev/null || skip "no tmpfs in a mount namespace"
+  # shellcheck disable=SC2016 # expanded by that shell
+  surroundings+=(unshare --mount sh -c '
+    size=$1 work=$2; shift 2
+    mount -t tmpfs -o "size=${size}k" orbitals-e2e "$work/small" && cp -a "$work/files/." "$work/small/" || exit 125
+    cd "$work/small" || exit 125
+    "$@"
+    status=$?
+    find "$work/files" -mindepth 1 -delete && cp -a "$work/small/." "$work/files/"
+    exit "$status"' sh "$1" "$work")
+}
+
 step_ended() {
   case $launch in
     pane) end_in_pane ;;
@@ -421,16 +538,23 @@ step_ended() {
   has_ended=yes
 }
 
-# run_steps STEPS: the comma-separated steps in order.
+# run_steps KIND STEPS: of the comma-separated steps (a comma in an argument is written \,),
+# those of the kind in order: given (the steps given_NAME, which set the run up) or step.
 run_steps() {
-  local step name argument
+  local kind=$1 step name argument
   local -a list
-  IFS=, read -r -a list <<< "$1"
+  IFS=, read -r -a list <<< "${2//\\,/$'\x1f'}"
   for step in "${list[@]}"; do
-    read -r name argument <<< "$step"
+    read -r name argument <<< "${step//$'\x1f'/,}"
     [ -n "$name" ] || continue
-    declare -F "step_$name" > /dev/null || table_error "unknown step $name"
-    "step_$name" "$argument"
+    if [[ $name == given_* ]]; then
+      [ "$kind" = given ] || continue
+      declare -F "$name" > /dev/null || table_error "unknown step $name"
+      "$name" "$argument"
+    elif [ "$kind" = step ]; then
+      declare -F "step_$name" > /dev/null || table_error "unknown step $name"
+      "step_$name" "$argument"
+    fi
   done
 }
 
@@ -453,35 +577,49 @@ run_row() {
   expected=$(trim "${field[8]:-}")
   echo "run: $clock_spec clock, $picture_spec, $command < $input > $output${steps:+; $steps}; status $want_status"
 
-  rm -f "$work"/{in,out,unread,stderr,pid,status,fifo,keys}
+  rm -rf "$work"/{in,out,unread,stderr,pid,status,fifo,keys,files,small,go}
+  mkdir "$work/files"
+  cd "$work/files" || exit 1
   use_clock "$clock_spec"
   use_picture "$picture_spec"
   local -a arguments
   read -r -a arguments <<< "$command"
-  [ "${arguments[0]}" = orbitals ] || table_error "the command is orbitals with arguments, not $command"
+  program_name=${arguments[0]}
+  local path=${program_path[$program_name]:-}
+  [ -n "$path" ] || table_error "no path given for the program $program_name"
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
+  surroundings=()
+  typed_ahead=""
+  run_steps given "$steps"
 
   has_ended=no
+  if [[ $input == terminal* || $output == terminal* || $input == fifo* ]] && [ ${#surroundings[@]} -gt 0 ]; then
+    table_error "only a run with redirected input and output can have a file size limit or a file system of its own"
+  fi
   if [[ $input == terminal* || $output == terminal* || $input == 'fifo in pane' ]]; then
     launch=pane
-    # The program in a pane notes its pid first (it may run under faketime, which forks).
+    # The program in a pane notes its pid first (it may run under faketime, which forks),
+    # and waits for the go when a key is to be typed ahead.
+    [ -z "$typed_ahead" ] || mkfifo "$work/go"
     # shellcheck disable=SC2016 # expanded by that shell
-    program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "$orbitals" "${arguments[@]:1}")
+    program=(sh -c 'echo $$ > "$0/pid"; if [ -p "$0/go" ]; then read -r _ < "$0/go"; fi; exec "$@"'
+      "$work" "$path" "${arguments[@]:1}")
     start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
+    [ -z "$typed_ahead" ] || type_ahead
   elif [ "$input" = fifo ]; then
     launch=fifo
-    program=("$orbitals" "${arguments[@]:1}")
+    program=("$path" "${arguments[@]:1}")
     # shellcheck disable=SC2016 # expanded by that shell
     [ ${#clock[@]} -eq 0 ] || program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${program[@]}")
     start_with_fifo
   else
     launch=to-end
-    program=("$orbitals" "${arguments[@]:1}")
+    program=("$path" "${arguments[@]:1}")
     run_to_end
     has_ended=yes
   fi
-  run_steps "$steps"
+  run_steps step "$steps"
   [ "$has_ended" = yes ] || step_ended
   expect_output "$expected"
 }

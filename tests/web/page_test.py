@@ -8,14 +8,15 @@
   the wait after the rate (the rate in them) and the end (the rate still there); the canvas
   does not move meanwhile; the browser's keys (F5, Ctrl+R, Ctrl+L, F11, F12, Tab) and keys
   the demo ignores, dispatched during the animation, are neither cancelled nor taken, the
-  demo's own keys are cancelled.
+  demo's own keys are cancelled. Save picture saves the canvas as a PNG; Full screen shows it
+  at 4:3 with square-edged pixels.
 - Phone (390 x 844, touch) with ?fps=30&loop=1: a tap stops the animation, a second tap ends
   the run, and the words then give the rate, about 30.
 - A key pressed while the page loads is the first key the program takes: the run stops
   after frame 0.
-- Without WebAssembly, opened as file://, with orbitals.wasm missing (and a retry once it is
-  back), with a wrong fps or loop: the page says what is wrong.
-- The canvas fits at 320 x 240 and 3840 x 2160.
+- Without WebAssembly, with scripts off, opened as file://, with orbitals.wasm missing (and a
+  retry once it is back), with a wrong fps or loop: the page says what is wrong.
+- The canvas fits, and stays put, at 320 x 240, 844 x 390 (a phone held sideways) and 3840 x 2160.
 
 Usage: page_test.py PAGE_DIR ORBITALS_CAPTURE [SCREENSHOT_DIR]
 With SCREENSHOT_DIR, screenshots of the page at each size go there.
@@ -248,6 +249,61 @@ def tap_picture(driver):
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
 
+# Catches the link the page clicks to save the picture, and gives what it would save: the
+# file's name, the picture's size, and whether its pixels are the canvas's.
+SAVE_PICTURE = """
+const done = arguments[arguments.length - 1];
+const click = HTMLAnchorElement.prototype.click;
+HTMLAnchorElement.prototype.click = function () {
+  HTMLAnchorElement.prototype.click = click;
+  const name = this.download;
+  const image = new Image();
+  image.onload = () => {
+    const copy = document.createElement("canvas");
+    copy.width = image.width;
+    copy.height = image.height;
+    const context = copy.getContext("2d");
+    context.drawImage(image, 0, 0);
+    const saved = context.getImageData(0, 0, copy.width, copy.height).data;
+    const shown = document.getElementById("screen").getContext("2d").getImageData(0, 0, 320, 200).data;
+    done([name, image.width, image.height, saved.length === shown.length && saved.every((v, i) => v === shown[i])]);
+  };
+  image.onerror = () => done([name, 0, 0, false]);
+  image.src = this.href;
+};
+document.getElementById("save").click();
+"""
+
+# Notes what the full screen shows once the page has gone to it.
+WATCH_FULL_SCREEN = """
+window.fullScreenShown = null;
+document.addEventListener("fullscreenchange", () => {
+  const canvas = document.getElementById("screen");
+  const box = canvas.getBoundingClientRect();
+  window.fullScreenShown = [document.fullscreenElement ? document.fullscreenElement.id : null, box.width, box.height,
+                            window.innerWidth, window.innerHeight, getComputedStyle(canvas).imageRendering];
+}, { once: true });
+"""
+
+
+def check_controls(driver):
+    """Save picture gives the canvas as orbitals.png; Full screen shows it at 4:3, pixelated."""
+    name, width, height, same = driver.execute_async_script(SAVE_PICTURE)
+    assert (name, width, height) == ("orbitals.png", WIDTH, HEIGHT), f"the picture saved is {name}, {width} x {height}"
+    assert same, "the picture saved is not the canvas's"
+    driver.execute_script(WATCH_FULL_SCREEN)
+    driver.find_element(By.ID, "full-screen").click()  # a user's click: a script may not ask for it
+    WebDriverWait(driver, TIMEOUT_SECONDS).until(lambda _: driver.execute_script("return window.fullScreenShown"))
+    element, width, height, screen_width, screen_height, rendering = driver.execute_script(
+        "return window.fullScreenShown")
+    driver.execute_async_script("document.exitFullscreen().then(arguments[0])")
+    assert element == "stage", f"Full screen showed {element!r}"
+    assert abs(width / height - 4 / 3) < 0.01 and rendering == "pixelated", \
+        f"on the full screen the picture is {width} x {height}, {rendering}"
+    assert abs(height - screen_height) < 1 and width <= screen_width, \
+        f"on a {screen_width} x {screen_height} screen the picture is {width} x {height}"
+
+
 def screenshot(driver, directory, name):
     if directory:
         driver.save_screenshot(os.path.join(directory, f"{name}.png"))
@@ -295,6 +351,7 @@ def check_words_and_keys(driver, address, frame199, palette):
     assert 80 <= rate <= 101, f"at ?fps=100 the rate is {rate}"
     check_picture(canvas_pixels(driver), frame199, palette)
     waiting_box = driver.execute_script(CANVAS_BOX)
+    check_controls(driver)
     assert not driver.execute_script(DISPATCH_KEY, "IntlBackslash", "\\", ""), \
         "the ISO keyboard's backslash key, which ends the wait, was not cancelled"
     ended = wait_for_status(driver, "The run has ended")
@@ -363,6 +420,15 @@ def check_failures(driver, address, page_dir, scratch):
     finally:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden["identifier"]})
 
+    driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        driver.get(address)
+        words = driver.find_element(By.ID, "no-script").text
+        assert "allow JavaScript" in words, f"with scripts off the page says {words!r}"
+        assert not driver.find_element(By.ID, "status").is_displayed(), "with scripts off the page says it loads"
+    finally:
+        driver.execute_cdp_cmd("Emulation.setScriptExecutionDisabled", {"value": False})
+
     driver.get(f"file://{os.path.abspath(page_dir)}/index.html")
     words = wait_for_status(driver, "file://")
     assert "over HTTP" in words and "scripts/web.sh" in words, f"opened as a file, the page says {words!r}"
@@ -384,7 +450,7 @@ def check_failures(driver, address, page_dir, scratch):
 
 
 def check_sizes(driver, address, screenshots):
-    for width, height in ((320, 240), (3840, 2160)):
+    for width, height in ((320, 240), (844, 390), (3840, 2160)):
         size = f"{width} x {height}"
         set_viewport(driver, width, height)
         driver.get(address)

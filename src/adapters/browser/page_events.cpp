@@ -83,7 +83,9 @@ void describeTakenKeys() {
 }
 
 void tellPage(RunState state, std::string_view text) {
-  const char* name = state == RunState::kRunning ? "running" : state == RunState::kWaiting ? "waiting" : "reporting";
+  const char* name = "running";
+  if (state == RunState::kWaiting) name = "waiting";
+  if (state == RunState::kReporting) name = "reporting";
   announce(name, std::string(text).c_str());
 }
 

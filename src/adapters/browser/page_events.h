@@ -15,11 +15,12 @@
 // presses only while the program gives way to it.
 //
 // The page's script listens for the keys and the taps and keeps them in Module.input
-// ({presses: [{code, modifiers}], wake}), also before the program has started, so that a key
-// pressed while the page loads is the first one the program takes. The program tells it which
-// presses it takes (Module.input.takes: code -> a mask over the 32 combinations of the
-// modifier bits), so that the page cancels the browser's own action for those and no others,
-// and tells it how the run goes (Module.onRunState(state, text)).
+// ({presses: [{code, modifiers}], wake}; modifier bits Shift 1, Ctrl 2, Alt 4, Caps Lock 8,
+// Num Lock 16), also before the program has started, so that a key pressed while the page
+// loads is the first one the program takes. The program tells it which presses it takes
+// (Module.input.takes: code -> a mask over the 32 combinations of the modifier bits), so that
+// the page cancels the browser's own action for those and no others, and tells it how the run
+// goes (Module.onRunState(state, text)).
 
 // A key pressed on the page (a key going down, or repeating while held).
 struct PageKeyPress {

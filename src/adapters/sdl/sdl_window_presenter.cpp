@@ -126,19 +126,16 @@ void SdlWindowPresenter::close() {
 Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   if (window_ == nullptr) return Clock::time_point::max();
   handleEvents();
-  // Called before the next drawing is due: the program may have changed the picture since
-  // the last one, so the drawing is owed then.
-  if (now < nextDraw_) return nextDraw_;
-  draw();
-  // At the screen's pace, but a slow drawing (software rendering) leaves at least as long
-  // again to the program, whose thread it runs on.
-  const Clock::time_point drawn = Clock::now();
-  nextDraw_ = std::max(nextDraw_ + framePeriod_, drawn + (drawn - now));
-  if (nextDraw_ <= now) nextDraw_ = now + framePeriod_;
-  // Drawing may have read events from the window system: they are handled at once.
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return now;
-  return eventDescriptor_ >= 0 ? Clock::time_point::max() : nextDraw_;
+  // At the screen's pace: one drawing a refresh.
+  if (now >= nextDraw_) {
+    draw();
+    nextDraw_ += framePeriod_;
+    if (nextDraw_ <= now) nextDraw_ = now + framePeriod_;
+    // Drawing may have read events from the window system: they are handled at once.
+    handleEvents();
+  }
+  const bool owed = !shownPictureIsCurrent_;  // the window was exposed or resized meanwhile
+  return owed || eventDescriptor_ < 0 ? nextDraw_ : Clock::time_point::max();
 }
 
 void SdlWindowPresenter::handleEvents() {

@@ -14,8 +14,9 @@ struct SDL_Window;
 
 // Shows the picture in a desktop window titled "Orbitals", stretched to the
 // 4:3 shape of a VGA monitor with square-edged pixels and dark bars where the
-// window's shape differs, redrawn at the display's refresh rate (less often when
-// drawing takes more than half the time: the program's thread draws it).
+// window's shape differs, redrawn at most at the display's refresh rate, and only
+// when the picture changed or the window needs it. Every call is made on one thread,
+// the one that shows the picture: SDL wants its video and its events there.
 //
 // show() opens the window; false when none can be opened. A window is tried
 // on the desktop that DISPLAY or WAYLAND_DISPLAY names, or with the video
@@ -26,7 +27,9 @@ struct SDL_Window;
 //
 // update() handles the window's events: a key going down (or repeating) puts
 // its keystroke into the key buffer, except Alt+Enter, which toggles full screen;
-// closing the window sets closeRequested().
+// closing the window sets closeRequested(). It draws when a drawing is due
+// (nextDrawing()), and wants to be called again for its own sake only when the window
+// needs drawing or its events cannot be waited for (eventDescriptor()).
 class SdlWindowPresenter final : public Presenter {
  public:
   explicit SdlWindowPresenter(KeyBuffer& keys);
@@ -36,6 +39,8 @@ class SdlWindowPresenter final : public Presenter {
   void restore() override;
   Clock::time_point update(Clock::time_point now) override;
 
+  // The earliest time for the next drawing, at the refresh rate.
+  Clock::time_point nextDrawing() const { return window_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
   // Whether the window fills the screen (Alt+Enter).
   bool fullScreen() const;
   // Set once the user has closed the window; stays set.

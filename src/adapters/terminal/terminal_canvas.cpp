@@ -5,28 +5,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
+#include "adapters/terminal/colour_by_sight.h"
 #include "machine/frame_buffer.h"
 
 namespace {
-
-// The entries of the terminal's palette that a cell may take: in 256 colours the 240 above
-// the first 16, which users often change; with 16 or 8 colours there are no others.
-struct PaletteIndices {
-  int first;
-  int end;
-};
-
-PaletteIndices paletteIndicesFor(TerminalColours colours) {
-  switch (colours) {
-    case TerminalColours::kIndexed256: return {16, 256};
-    case TerminalColours::kIndexed16: return {0, 16};
-    case TerminalColours::kIndexed8:
-    case TerminalColours::kDirect: break;  // direct colours are never looked up
-  }
-  return {0, 8};
-}
 
 ChafaSymbolTags symbolsFor(TerminalSymbols symbols) {
   switch (symbols) {
@@ -50,32 +33,6 @@ void toRgb(const std::uint32_t* argb, std::vector<std::uint8_t>& rgb) {
   }
 }
 
-// An sRGB colour in DIN99d, a colour space in which distance follows what the eye tells
-// apart (chafa offers it too, but then takes three to five times as long to draw).
-std::array<double, 3> din99dOf(std::int32_t rgb) {
-  auto linear = [](int component) {
-    const double c = component / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  const double r = linear(rgb >> 16 & 0xFF);
-  const double g = linear(rgb >> 8 & 0xFF);
-  const double b = linear(rgb & 0xFF);
-  const double z = 0.0193 * r + 0.1192 * g + 0.9505 * b;
-  const double x = 1.12 * (0.4124 * r + 0.3576 * g + 0.1805 * b) - 0.12 * z;
-  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-  // CIELAB of the adjusted X, Y, Z (D65 white), then DIN99d's own lightness, chroma and hue.
-  auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
-  const double lightness = 116.0 * f(y) - 16.0;
-  const double a = 500.0 * (f(x / 0.95047) - f(y));
-  const double bLab = 200.0 * (f(y) - f(z / 1.08883));
-  const double turn = 50.0 * std::acos(-1.0) / 180.0;
-  const double e = a * std::cos(turn) + bLab * std::sin(turn);
-  const double fAxis = 1.14 * (bLab * std::cos(turn) - a * std::sin(turn));
-  const double chroma = 22.5 * std::log1p(0.06 * std::hypot(e, fAxis));
-  const double hue = std::atan2(fAxis, e) + turn;
-  return {325.22 * std::log1p(0.0036 * lightness), chroma * std::cos(hue), chroma * std::sin(hue)};
-}
-
 }  // namespace
 
 extern char** environ;
@@ -83,11 +40,18 @@ extern char** environ;
 void TerminalCanvas::CanvasRelease::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
 
 TerminalCanvas::TerminalCanvas(TerminalColours colours, TerminalSymbols symbols)
-    : colours_(colours), symbols_(symbols) {}
+    : colours_(colours), symbols_(symbols) {
+  if (colours == TerminalColours::kIndexed8 || colours == TerminalColours::kIndexed16)
+    fewColours_ = std::make_unique<FewColourCanvas>(colours, symbols);
+}
 
 TerminalCanvas::~TerminalCanvas() = default;
 
 void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
+  if (fewColours_) {
+    fewColours_->draw(argb, picture);
+    return;
+  }
   if (canvas_ == nullptr || width_ != picture.width || height_ != picture.height) {
     // chafa's own worker threads would take cores from the renderer, whose speed is what the program shows.
     chafa_set_n_threads(1);
@@ -130,28 +94,23 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
   }
 }
 
-// Nearest by sight, in DIN99d. chafa's own indexed modes show the picture's dark blue
-// (0, 49, 101) as teal (0, 95, 95) of 256 colours (nearest in RGB) and as cyan of 16 or 8
-// (they stretch the picture's contrast first), so that the picture is mostly teal or cyan;
-// this gives blue: (0, 0, 135) of 256, (0, 0, 238) of 16 or 8. Found once for each colour:
-// a picture has few, and a redraw mostly the same ones.
+// Nearest by sight, in DIN99d, of the 240 colours above the first 16. chafa's own 256
+// colours show the picture's dark blue (0, 49, 101) as the teal (0, 95, 95), the nearest
+// in RGB, so that the picture is mostly teal; this gives the blue (0, 0, 135). Found once
+// for each colour: a picture has few, and a redraw mostly the same ones.
 int TerminalCanvas::nearestIndex(std::int32_t rgb) {
+  constexpr int kFirstIndex = 16;
+  constexpr int kIndexCount = 256;
   if (const auto known = nearestIndices_.find(rgb); known != nearestIndices_.end()) return known->second;
-  const PaletteIndices indices = paletteIndicesFor(colours_);
   if (paletteDin99d_.empty()) {
-    for (int index = indices.first; index < indices.end; ++index)
-      paletteDin99d_.push_back(din99dOf(indexedColour256(index)));
+    for (int index = kFirstIndex; index < kIndexCount; ++index) paletteDin99d_.push_back(din99dOf(indexedColour256(index)));
   }
-  const std::array<double, 3> colour = din99dOf(rgb);
-  auto distanceTo = [&colour](const std::array<double, 3>& entry) {
-    return (colour[0] - entry[0]) * (colour[0] - entry[0]) + (colour[1] - entry[1]) * (colour[1] - entry[1]) +
-           (colour[2] - entry[2]) * (colour[2] - entry[2]);
-  };
+  const Din99d colour = din99dOf(rgb);
   std::size_t nearest = 0;
   for (std::size_t entry = 1; entry < paletteDin99d_.size(); ++entry) {
-    if (distanceTo(paletteDin99d_[entry]) < distanceTo(paletteDin99d_[nearest])) nearest = entry;
+    if (squaredDistance(colour, paletteDin99d_[entry]) < squaredDistance(colour, paletteDin99d_[nearest])) nearest = entry;
   }
-  const int index = indices.first + static_cast<int>(nearest);
+  const int index = kFirstIndex + static_cast<int>(nearest);
   nearestIndices_.emplace(rgb, index);
   return index;
 }

@@ -8,15 +8,17 @@
 #include <unordered_map>
 #include <vector>
 
+#include "adapters/terminal/colour_by_sight.h"
+#include "adapters/terminal/few_colour_canvas.h"
 #include "adapters/terminal/terminal_capabilities.h"
 #include "adapters/terminal/terminal_picture.h"
 
 struct ChafaCanvas;
 
-// Turns the 320 x 200 picture into terminal cells with chafa, in the symbols and the
-// colours the terminal can show: a cell's colours are 0xRRGGBB with direct colours, else
-// indices of the terminal's palette, the nearest by sight (in 256 colours of the 240 above
-// the first 16).
+// Turns the 320 x 200 picture into terminal cells, in the symbols and the colours the
+// terminal can show: with chafa in direct colours (a cell's colours 0xRRGGBB) and in 256
+// (indices of the palette, the nearest by sight of the 240 above the first 16, which users
+// often change); dithered in 8 or 16 colours (see FewColourCanvas).
 class TerminalCanvas {
  public:
   TerminalCanvas(TerminalColours colours, TerminalSymbols symbols);
@@ -37,11 +39,12 @@ class TerminalCanvas {
 
   TerminalColours colours_;
   TerminalSymbols symbols_;
+  std::unique_ptr<FewColourCanvas> fewColours_;  // with 8 or 16 colours
   std::unique_ptr<ChafaCanvas, CanvasRelease> canvas_;
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> rgb_;  // the picture as bytes for chafa
-  std::vector<std::array<double, 3>> paletteDin99d_;     // the palette's entries a cell may take
+  std::vector<Din99d> paletteDin99d_;                     // the palette's entries a cell may take
   std::unordered_map<std::int32_t, int> nearestIndices_;  // 0xRRGGBB: its index
 };
 

@@ -62,6 +62,30 @@ std::string directColour(int selector, int rgb) {
 
 TerminalDescription cannotShow(const std::string& problem) { return {std::nullopt, problem}; }
 
+// Terminals of today that take xterm's sequences, by the first word of their TERM (kitty's
+// is xterm-kitty, ghostty's xterm-ghostty): a system may lack their own descriptions, which
+// come with the terminals or in an extra package.
+bool takesXtermsSequences(std::string_view name) {
+  static constexpr std::string_view kFamilies[] = {"xterm", "kitty",   "foot",  "alacritty", "wezterm",
+                                                    "ghostty", "contour", "rio", "st", "konsole", "vte",
+                                                    "gnome",  "iterm2",  "mintty"};
+  const std::string_view family = name.substr(0, name.find('-'));
+  for (const std::string_view known : kFamilies)
+    if (family == known) return true;
+  return false;
+}
+
+// Sets up the description of `name`, or for a terminal that takes xterm's sequences and is
+// missing, xterm's own.
+bool setUpDescription(const std::string& name) {
+  int status = 0;
+  if (setupterm(name.c_str(), -1, &status) == OK) return true;
+  if (!takesXtermsSequences(name)) return false;
+  for (const char* standIn : {"xterm-256color", "xterm"})
+    if (setupterm(standIn, -1, &status) == OK) return true;
+  return false;
+}
+
 }  // namespace
 
 // Index 16 + 36 r + 6 g + b of the 6 x 6 x 6 cube, then 24 greys from 232 on.
@@ -119,8 +143,7 @@ int TerminalCapabilities::colourFor(std::int32_t rgb) const {
 TerminalDescription describeTerminal(const TerminalEnvironment& environment) {
   const std::string& name = environment.term;
   if (name.empty()) return cannotShow("TERM is not set, so the terminal's type is unknown");
-  int status = 0;
-  if (setupterm(name.c_str(), -1, &status) != OK) {
+  if (!setUpDescription(name)) {
     return cannotShow("the terminal type '" + name + "' is not in the terminal database (terminfo)");
   }
 
@@ -142,6 +165,8 @@ TerminalDescription describeTerminal(const TerminalEnvironment& environment) {
   if (capabilities.cursorAddress.empty() || capabilities.clearScreen.empty()) {
     return cannotShow("the terminal type '" + name + "' cannot place its cursor");
   }
+  // Without a screen of its own, the picture is drawn over the text and must go at the end.
+  if (capabilities.leaveScreen.empty()) capabilities.leaveScreen = capabilities.clearScreen;
   int indexedCount = 0;
   if (direct) {
     capabilities.colours = TerminalColours::kDirect;

@@ -34,7 +34,7 @@ TerminalEnvironment environmentOfThisProcess();
 // the program leaves off, and TerminalKeyDecoder knows the forms of both modes.
 struct TerminalCapabilities {
   std::string enterScreen;      // smcup: to the alternate screen ("" when the terminal has none)
-  std::string leaveScreen;      // rmcup
+  std::string leaveScreen;      // rmcup; clear where the terminal has no alternate screen
   std::string hideCursor;       // civis
   std::string showCursor;       // cnorm
   std::string resetAttributes;  // sgr0
@@ -67,7 +67,9 @@ struct TerminalDescription {
   std::string problem;
 };
 
-// Reads the terminfo description that `environment.term` names. A terminal that cannot
-// place its cursor or shows no colours cannot show the picture; neither can one whose
-// description is missing.
+// Reads the terminfo description that `environment.term` names; for a terminal of today
+// that takes xterm's sequences (kitty, foot, alacritty, wezterm, ghostty and the like)
+// whose own description is missing, xterm's. A terminal that cannot place its cursor or
+// shows no colours cannot show the picture; neither can another one whose description
+// is missing.
 TerminalDescription describeTerminal(const TerminalEnvironment& environment);

@@ -1,10 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "adapters/terminal/terminal_input.h"
 
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+// The terminal and the mode it had before the start, while an input runs, for the end of a
+// process that ends without the input's end.
+std::atomic<int> gRunningFd{-1};
+termios gModeBeforeStart{};
+
+void giveTheModeBackAtExit() {
+  const int fd = gRunningFd.exchange(-1);
+  if (fd >= 0) tcsetattr(fd, TCSANOW, &gModeBeforeStart);
+}
+
+}  // namespace
 
 std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   termios saved{};
@@ -23,6 +40,11 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   raw.c_cc[VTIME] = 0;
   // TCSANOW rather than TCSAFLUSH: keys typed before the start stay in the input.
   if (tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
+  static const bool atExit = std::atexit(giveTheModeBackAtExit) == 0;
+  if (atExit) {
+    gModeBeforeStart = saved;
+    gRunningFd = fd;
+  }
   return std::unique_ptr<TerminalInput>(new TerminalInput(fd, keys, saved, raw));
 }
 
@@ -34,6 +56,8 @@ TerminalInput::~TerminalInput() { restore(); }
 void TerminalInput::restore() {
   if (restored_) return;
   restored_ = true;
+  int running = fd_;
+  gRunningFd.compare_exchange_strong(running, -1);
   tcsetattr(fd_, TCSANOW, &saved_);
 }
 
@@ -43,13 +67,6 @@ void TerminalInput::suspend() {
 
 void TerminalInput::resume() {
   if (!restored_) tcsetattr(fd_, TCSANOW, &raw_);
-}
-
-void TerminalInput::discardPending() {
-  if (restored_) return;
-  tcflush(fd_, TCIFLUSH);
-  decoder_.reset();
-  keys_.clear();
 }
 
 void TerminalInput::deliver(std::optional<PcKeystroke> key) {
@@ -63,6 +80,10 @@ TerminalInput::Clock::time_point TerminalInput::deadline() const {
 void TerminalInput::readAvailable(Clock::time_point now) {
   if (restored_) return;
   for (;;) {
+    // Only what is there: in a mode set behind its back (a stop it did not see coming, the
+    // shell's mode meanwhile) a read would wait for a whole line.
+    pollfd readable{fd_, POLLIN, 0};
+    if (poll(&readable, 1, 0) != 1 || (readable.revents & POLLIN) == 0) break;
     std::uint8_t bytes[256];
     const ssize_t count = read(fd_, bytes, sizeof bytes);
     if (count < 0 && errno == EINTR) continue;
@@ -70,5 +91,5 @@ void TerminalInput::readAvailable(Clock::time_point now) {
     for (ssize_t i = 0; i < count; ++i) deliver(decoder_.feed(bytes[i]));
     lastByte_ = now;
   }
-  if (now >= deadline()) deliver(decoder_.inputPaused());
+  if (decoder_.escapeAlone() || now >= deadline()) deliver(decoder_.inputPaused());
 }

@@ -12,12 +12,14 @@
 // The keyboard of a terminal: while it runs, the terminal is in raw mode (no echo, no line
 // editing, no interrupt or quit from keys, so that Ctrl+C arrives as 03h, no flow control;
 // only the suspend key stops the program), and each readAvailable() turns what the terminal
-// has sent into keystrokes in the key buffer.
+// has sent into keystrokes in the key buffer. Should the process end without its end (Xlib
+// ends it with exit() when the X connection breaks), the terminal gets its mode back all the
+// same, at the process's exit.
 class TerminalInput {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // How long the decoder waits for the rest of a sequence before taking an ESC as the Esc key.
+  // How long the decoder waits for the rest of a sequence broken off after its ESC and more.
   static constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 
   // Starts on the terminal fd; nothing when fd is not a terminal or its mode cannot be set.
@@ -31,22 +33,20 @@ class TerminalInput {
 
   // Readable when the terminal has sent something.
   int descriptor() const { return fd_; }
-  // Decodes what the terminal has sent, never waiting; a sequence broken off for
-  // kEscapeTimeout by `now` is given up (a lone ESC is then the Esc key).
+  // Decodes what the terminal has sent, never waiting. An ESC that came last, alone, is the
+  // Esc key at once: a terminal sends the bytes of a sequence together. A sequence broken
+  // off after more than its ESC is given up once kEscapeTimeout has passed by `now`.
   void readAvailable(Clock::time_point now);
   // When a sequence has begun: the time at which readAvailable gives it up; otherwise
   // Clock::time_point::max().
   Clock::time_point deadline() const;
   // Gives the terminal its mode from before the start. Once is enough; a second call does
-  // nothing, and neither do readAvailable and discardPending afterwards.
+  // nothing, and neither does readAvailable afterwards.
   void restore();
   // The program is about to stop: the terminal gets its mode from before the start until
   // resume() sets the raw mode again. Neither does anything after restore().
   void suspend();
   void resume();
-  // Drops what the terminal has received and not yet delivered, a sequence half decoded and
-  // the keystrokes waiting in the key buffer: what comes next is a new key.
-  void discardPending();
 
  private:
   TerminalInput(int fd, KeyBuffer& keys, const termios& saved, const termios& raw);

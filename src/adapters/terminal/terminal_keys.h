@@ -21,6 +21,8 @@ class TerminalKeyDecoder {
   std::optional<PcKeystroke> inputPaused();
   // Whether a sequence has begun and the decoder waits for its end (or for a pause).
   bool pending() const { return state_ != State::kGround; }
+  // Whether the last byte was an ESC that began nothing yet.
+  bool escapeAlone() const { return state_ == State::kEscape; }
   // Forgets a sequence begun.
   void reset() { state_ = State::kGround; }
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr auto kDrawPeriod = std::chrono::milliseconds(40);
+// A screen's refresh: a terminal cannot show more, and the user cannot see more.
+constexpr auto kDrawPeriod = std::chrono::microseconds(16'667);
 // chafa takes some microseconds per cell; more cells than the picture has pixel
 // pairs (two quadrants to a cell) would only cost time.
 constexpr int kMostColumns = kScreenWidth / 2;
@@ -139,14 +140,14 @@ void TerminalPresenter::redrawWhole() {
 
 Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
   if (!shown_ || suspended_) return Clock::time_point::max();
-  // Called before the next drawing is due: the program may have changed the picture since
-  // the last one, so the drawing is owed then.
-  if (now < nextDraw_) return nextDraw_;
-  redrawIfChanged();
-  // A large terminal takes long to draw: at least as long again goes to the program.
-  const Clock::time_point drawn = Clock::now();
-  nextDraw_ = std::max(now + kDrawPeriod, drawn + (drawn - now));
-  return Clock::time_point::max();
+  // A drawing is written whole before the next begins: a terminal slower to take it than
+  // the refresh sets the pace itself.
+  if (now >= nextDraw_) {
+    redrawIfChanged();
+    nextDraw_ = now + kDrawPeriod;
+  }
+  const bool owed = picture_.empty();  // redrawWhole() since the last drawing
+  return owed ? nextDraw_ : Clock::time_point::max();
 }
 
 std::uint32_t TerminalPresenter::rgbOfIndex(std::uint8_t index) const {
@@ -178,7 +179,7 @@ void TerminalPresenter::redrawIfChanged() {
       withoutText_ = latest_;
       eraseText(withoutText_.data(), characterAt_, 0xFF000000u | rgbOfIndex(0));
       canvas_->draw(withoutText_.data(), next);
-      overlayText(next, characterAt_, [this](std::uint8_t index) {
+      overlayText(next, size.columns, characterAt_, [this](std::uint8_t index) {
         return terminal_->colourFor(static_cast<std::int32_t>(rgbOfIndex(index)));
       });
     } else {

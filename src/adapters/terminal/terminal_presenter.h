@@ -34,9 +34,10 @@ PictureRect terminalPicturePlace(int columns, int rows, int pixelWidth, int pixe
 // characters (see overlayText), so that it can be read at any size; on a terminal known
 // to show sixels that tells its size in pixels, as one sixel image. The picture keeps its
 // 4:3 shape as far as the cells allow and is fitted to the terminal's size at every
-// redraw. It is redrawn at most 25 times a second, and in at most half of the time, only
-// when the picture, the palette or the terminal's size changed; only the changed cells
-// are sent. A terminal that reports no size is taken to be 80 x 24.
+// redraw. It is redrawn at most 60 times a second, or as fast as the terminal takes it
+// when that is slower, and only when the picture, the palette or the terminal's size
+// changed; only the changed cells are sent. A terminal that reports no size is taken to
+// be 80 x 24.
 //
 // show() fails when `fd` is not a terminal, or one that cannot show the picture; problem()
 // then says why. restore() leaves the alternate screen and shows the cursor again, giving
@@ -53,7 +54,11 @@ class TerminalPresenter final : public Presenter {
 
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override;
+  // Draws when a drawing is due (nextDrawing()); wants to be called again for its own sake
+  // only when the picture is to be drawn whole.
   Clock::time_point update(Clock::time_point now) override;
+  // The earliest time for the next drawing.
+  Clock::time_point nextDrawing() const { return shown_ && !suspended_ ? nextDraw_ : Clock::time_point::max(); }
   // The terminal changed its size or was given back to us: the next update draws it whole.
   void redrawWhole();
   // The program is about to stop: the terminal's normal screen and cursor come back until

@@ -44,6 +44,30 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// Where the file `path` names really is: `path` itself, or, when it is a symbolic link, the
+// path its links lead to, whether that file is there yet or not. False with errno when the
+// links go round (ELOOP) or cannot be read.
+bool resolveLinks(const std::string& path, std::string& resolved) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  resolved = path;
+  for (int followed = 0;; ++followed) {
+    struct stat entry {};
+    if (::lstat(resolved.c_str(), &entry) != 0) return errno == ENOENT;  // not there yet: written there
+    if (!S_ISLNK(entry.st_mode)) return true;
+    if (followed == kMostLinks) {
+      errno = ELOOP;
+      return false;
+    }
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(resolved.c_str(), target.data(), target.size());
+    if (length < 0) return false;
+    target.resize(static_cast<std::size_t>(length));
+    // A relative target is relative to the link's own folder.
+    const std::size_t slash = resolved.rfind('/');
+    resolved = (!target.empty() && target.front() == '/') || slash == std::string::npos ? target : resolved.substr(0, slash + 1) + target;
+  }
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), finalPath_(path_) { open(); }
@@ -53,8 +77,15 @@ void OutputFile::open() {
     stream_ = stdout;
     return;
   }
+  // A symbolic link stays, pointing at its file: the new file takes that one's place, or is
+  // made where the link points when no file is there yet.
+  if (!resolveLinks(path_, finalPath_)) {
+    noteFailure("cannot open", errno);
+    finalPath_ = path_;
+    return;
+  }
   struct stat existing {};
-  const bool exists = ::stat(path_.c_str(), &existing) == 0;
+  const bool exists = ::stat(finalPath_.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     // A device, a pipe or a folder: written (or refused) as it is.
     errno = 0;
@@ -62,8 +93,6 @@ void OutputFile::open() {
     if (stream_ == nullptr) noteFailure("cannot open", errno);
     return;
   }
-  // A symbolic link keeps pointing at its file: the new file replaces that one.
-  if (char resolved[PATH_MAX]; exists && ::realpath(path_.c_str(), resolved) != nullptr) finalPath_ = resolved;
 
   const std::size_t slash = finalPath_.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : finalPath_.substr(0, slash + 1);
@@ -136,7 +165,8 @@ bool OutputFile::close() {
 }
 
 std::string OutputFile::errorMessage() const {
-  const std::string name = path_ == "-" ? "standard output" : "'" + path_ + "'";
+  std::string name = path_ == "-" ? "standard output" : "'" + path_ + "'";
+  if (finalPath_ != path_) name += " (a symbolic link to '" + finalPath_ + "')";
   return failedAction_ + " " + name + ": " + std::strerror(errorNumber_);
 }
 

@@ -9,7 +9,9 @@
 
 // A file being written, or standard output for the path "-". A regular file
 // (or one not there yet) is written under a temporary name in its folder and
-// renamed into place by `close` only when everything was written, so a failure
+// renamed into place by `close` only when everything was written. Through a
+// symbolic link, the file it points to is written so, in that file's folder,
+// whether the file is there yet or not, and the link stays. So a failure
 // leaves no partial file and keeps the file of that name as it was (SIGINT,
 // SIGTERM and SIGHUP remove the temporary file before they end the program); a
 // device or pipe is written directly. The first failure is kept with its errno,
@@ -38,7 +40,7 @@ class OutputFile {
   void discard();
 
   std::string path_;
-  std::string finalPath_;      // where the file goes: path_, or the file a symbolic link names
+  std::string finalPath_;      // where the file goes: path_, or the file its symbolic links lead to
   std::string temporaryPath_;  // empty when written directly
   std::FILE* stream_ = nullptr;
   int errorNumber_ = 0;

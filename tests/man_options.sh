@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Checks a manual page ($1) against its program ($2): every option the page
 # documents is accepted, as --name VALUE and as --name=VALUE, and every option
-# that --help lists is documented.
+# that --help lists is documented; its version is the program's.
 set -u
 page="$1"
 program="$2"
@@ -53,4 +53,10 @@ for option in $(grep -o -- '--[a-z][a-z0-9-]*' "$out" | sort -u); do
   echo "$documented" | grep -qx -- "$option" || fail "$option of --help is not in $(basename "$page")"
 done
 grep -q -- ' -h, --help' "$out" && ! grep -q '^\.BR \\-h ", " \\-\\-help' "$page" && fail "-h is not in $(basename "$page")"
+
+# The page's footer names the version that --version prints.
+"$program" --version >"$out" 2>&1 </dev/null || fail "--version failed"
+version="$(sed -n 's/^[a-z-]* (Orbitals) //p' "$out")"
+[ -n "$version" ] || fail "--version gives no version"
+grep -q "^\.TH .* \"Orbitals $version\" " "$page" || fail "$(basename "$page") does not say Orbitals $version: $(grep '^\.TH' "$page")"
 exit 0
