@@ -274,16 +274,19 @@ DecodedPng decodePng(const Bytes& bytes) {
   return decoded;
 }
 
-ByteSink appendTo(Bytes& bytes) {
-  return [&bytes](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
-}
+// What an encoder wrote, as it wrote it.
+class EncodedBytes final : public ByteOutput {
+ public:
+  void write(std::string_view data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
+  Bytes bytes;
+};
 
 TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
   const CapturedFrames captured = capture(0, 0);
-  Bytes encoded;
-  writePng(frameImage(captured.pixels[0]), appendTo(encoded));
+  EncodedBytes encoded;
+  writePng(frameImage(captured.pixels[0]), encoded);
 
-  const DecodedPng decoded = decodePng(encoded);
+  const DecodedPng decoded = decodePng(encoded.bytes);
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(decoded.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(decoded.bitDepth, 8);
@@ -370,14 +373,14 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
                                            captured.pixels[2], counting, shifted};
   const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
-  Bytes encoded;
+  EncodedBytes encoded;
   {
-    GifWriter writer(ramp, appendTo(encoded));
+    GifWriter writer(ramp, encoded);
     for (const FramePixels& pixels : frames) writer.addFrame(pixels);
     writer.finish();
   }
 
-  const GifFile gif = openGif(encoded);
+  const GifFile gif = openGif(encoded.bytes);
   ASSERT_TRUE(gif);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
@@ -451,13 +454,13 @@ TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
 TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
   const CapturedFrames captured = capture(0, 0);
   const IndexedImage& marked = captured.marked[0];
-  Bytes encoded;
+  EncodedBytes encoded;
   {
-    GifWriter writer(marked.palette, appendTo(encoded));
+    GifWriter writer(marked.palette, encoded);
     writer.addFrame(marked.pixels);
     writer.finish();
   }
-  const GifFile gif = openGif(encoded);
+  const GifFile gif = openGif(encoded.bytes);
   ASSERT_TRUE(gif);
   ASSERT_EQ(gif->ImageCount, 1);
   ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
