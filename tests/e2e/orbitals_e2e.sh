@@ -106,6 +106,8 @@ use_picture() {
     dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
     # A terminal of that type, which does not say it has 24-bit colour, in a UTF-8 locale.
     TERM=*) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "$1" LC_ALL=C.UTF-8) ;;
+    # An X display of that name, and no Wayland display.
+    DISPLAY=*) picture=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$1") ;;
     window)
       [ -n "$xvfb_pid" ] || start_x_server
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
@@ -447,6 +449,11 @@ step_window_gone() { ! find_window || fail "the window is still there"; }
 # Standard output and standard error, after the end: a line matching, none, a count of lines.
 step_stdout() { grep -qE -- "$1" "$work/out" || fail "standard output does not hold /$1/"; }  # REGEX
 step_stdout_empty() { [ ! -s "$work/out" ] || fail "standard output is not empty"; }
+# Standard error is one line, which matches REGEX: nothing else, a library's included.
+step_stderr_only() {  # REGEX
+  [ "$(wc -l < "$work/stderr")" = 1 ] && grep -qE -- "$1" "$work/stderr" ||
+    fail "standard error is not just /$1/: $(cat "$work/stderr")"
+}
 step_stderr_empty() { [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(cat "$work/stderr")"; }
 step_stdout_lines() {  # N REGEX: exactly N lines of standard output match
   local count
