@@ -10,14 +10,25 @@
 #                                    and each one's ratio to the dummy driver
 #   --fps 1000, 200 frames:          window, terminal of 80 x 24 cells
 #
+# How well --fps N keeps its pace, in the window and on an 80 x 24 terminal, all runs at
+# once (they mostly wait), each with --loop for at least 10 s and 200 frames (200 s for 1):
+#
+#   scripts/display-rate.sh --paces [N...]        (default 1 2 5 10 25 50 100 250 500 1000)
+#
 # ORBITALS names the program (default build/demo/orbitals, built first). Every run's
 # standard input is its pane's terminal, which types the keys; its standard output is a
 # FIFO that this script reads the rate line from. The script waits for each run's line and
 # its end, signalled by the run (the FIFO, tmux wait-for), never by looking again and again.
 set -eu
 cd "$(dirname "$0")/.."
-turns="${1:-3}"
-seconds="${2:-3}"
+paces=""
+if [ "${1:-}" = --paces ]; then
+  shift
+  paces="${*:-1 2 5 10 25 50 100 250 500 1000}"
+else
+  turns="${1:-3}"
+  seconds="${2:-3}"
+fi
 if [ -z "${ORBITALS:-}" ]; then
   cmake --preset demo >/dev/null
   cmake --build --preset demo -j 8 >/dev/null
@@ -53,12 +64,12 @@ display=":$display_number"
 # A tmux server that stays for all runs: a session whose window does nothing.
 T new-session -d -s idle -x 80 -y 24 "exec cat"
 
-# run NAME SIZE PICTURE ARGUMENTS...: one run of orbitals in a pane of SIZE cells, its
-# picture in the window, on the terminal or with the dummy driver; its rate goes into the
-# table of rates as a line "NAME RATE".
-# With --loop the first key comes after $seconds, otherwise once the rate is printed.
+# start NAME SIZE PICTURE ARGUMENTS...: one run of orbitals in a pane of SIZE cells, its
+# picture in the window, on the terminal or with the dummy driver; the run's number in $run.
+# finish RUN NAME: its rate (after the first key, which a --loop run needs first) into the
+# table of rates as a line "NAME RATE", then the key that ends it, and its end.
 run=0
-run() {
+start() {
   local name=$1 size=$2 picture=$3
   shift 3
   local environment
@@ -68,35 +79,94 @@ run() {
     terminal) environment="env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER" ;;
   esac
   run=$((run + 1))
-  local rate_fifo="$work/rate.$run" channel="ended-$run"
-  mkfifo "$rate_fifo"
-  local session="$name-$run"
-  T new-session -d -s "$session" -x "${size%x*}" -y "${size#*x}" \
-    "$environment $(printf '%q ' "$program" "$@") >$rate_fifo; tmux -S $socket wait-for -S $channel"
-  local rate
-  exec 4<"$rate_fifo"
-  if [ "$1" = --loop ]; then
+  mkfifo "$work/rate.$run"
+  # Opened for reading and writing: the open waits for no writer, and the run's shell,
+  # which opens it for writing, waits for no reader.
+  local fd
+  exec {fd}<>"$work/rate.$run"
+  rate_fd[run]=$fd
+  T new-session -d -s "run-$run" -x "${size%x*}" -y "${size#*x}" \
+    "$environment $(printf '%q ' "$program" "$@") >$work/rate.$run; tmux -S $socket wait-for -S ended-$run"
+}
+finish() {
+  local rate fd=${rate_fd[$1]}
+  read -r rate <&"$fd"
+  exec {fd}<&-
+  T send-keys -t "run-$1" y
+  T wait-for "ended-$1"
+  echo "$2 $rate" >>"$work/rates"
+}
+declare -a rate_fd
+
+# One run after the other, each measured alone.
+measure() {
+  local name=$1
+  shift
+  start "$name" "$@"
+  if [ "$3" = --loop ]; then
     sleep "$seconds"  # the length of the measurement, not a wait for something to happen
-    T send-keys -t "$session" x
+    T send-keys -t "run-$run" x
   fi
-  read -r rate <&4
-  exec 4<&-
-  T send-keys -t "$session" y
-  T wait-for "$channel"
-  echo "$name $rate" >>"$work/rates"
+  finish "$run" "$name"
 }
 
 : >"$work/rates"
-for ((turn = 1; turn <= turns; turn++)); do
-  run loop-dummy 200x60 dummy --loop
-  run loop-window 200x60 window --loop
-  run loop-terminal 200x60 terminal --loop
-  run fps-window 80x24 window --fps 1000
-  run fps-terminal 80x24 terminal --fps 1000
-done
-
 machine="$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 echo "machine: $machine, $(nproc) processors; $(basename "$program"): $program"
+
+if [ -n "$paces" ]; then
+  # Every run at once; each one's key when its time has come, the shortest first.
+  declare -A due
+  for n in $paces; do
+    length=$(((200 + n - 1) / n))
+    [ "$length" -ge 10 ] || length=10
+    start "window-$n" 80x24 window --fps "$n" --loop
+    due[$run]="$length window $n"
+    start "terminal-$n" 80x24 terminal --fps "$n" --loop
+    due[$run]="$length terminal $n"
+  done
+  began=$SECONDS
+  for entry in $(for r in "${!due[@]}"; do echo "${due[$r]%% *}:$r"; done | sort -n); do
+    r=${entry#*:}
+    left=$((${entry%%:*} - (SECONDS - began)))
+    [ "$left" -le 0 ] || sleep "$left"  # the length of the measurement
+    T send-keys -t "run-$r" x
+  done
+  for r in "${!due[@]}"; do
+    read -r _ where n <<<"${due[$r]}"
+    finish "$r" "$where $n"
+  done
+  echo "--fps N --loop, frames a second as orbitals prints them (each run 200 frames and 10 s at least):"
+  echo "      N     window      off   terminal    off"
+  awk '
+    { rate[$1, $2] = $3; n[$2] = 1 }
+    END {
+      for (pace in n) order[++count] = pace + 0
+      for (i = 1; i <= count; ++i)
+        for (j = i + 1; j <= count; ++j)
+          if (order[j] < order[i]) { swap = order[i]; order[i] = order[j]; order[j] = swap }
+      worst = 0
+      for (i = 1; i <= count; ++i) {
+        pace = order[i]
+        w = rate["window", pace]; t = rate["terminal", pace]
+        dw = 100 * (w - pace) / pace; dt = 100 * (t - pace) / pace
+        printf "  %5d  %9.3f  %+5.2f%%  %9.3f  %+5.2f%%\n", pace, w, dw, t, dt
+        if (dw < 0) dw = -dw; if (dt < 0) dt = -dt
+        if (dw > worst) worst = dw; if (dt > worst) worst = dt
+      }
+      printf "  furthest from N: %.2f %%\n", worst
+    }' "$work/rates"
+  exit 0
+fi
+
+for ((turn = 1; turn <= turns; turn++)); do
+  measure loop-dummy 200x60 dummy --loop
+  measure loop-window 200x60 window --loop
+  measure loop-terminal 200x60 terminal --loop
+  measure fps-window 80x24 window --fps 1000
+  measure fps-terminal 80x24 terminal --fps 1000
+done
+
 echo "frames a second as orbitals prints them, medians of $turns turns:"
 awk -v seconds="$seconds" '
   function median(name,    n, i, j, swap, v) {

@@ -104,6 +104,13 @@ TEST(WatchMode, ALateFrameIsNotMadeUpForByHurryingTheNextOnes) {
   EXPECT_EQ(run.frame, 4);
 }
 
+TEST(WatchMode, AFrameLateByLessThanAPeriodKeepsThePace) {
+  // Frame 3 comes 30 ms after it was due: frame 4 is due on time all the same.
+  const WatchedRun run({10, false}, 4, 2, milliseconds(130));
+  const Duration start = milliseconds(7);
+  EXPECT_EQ(run.time.waits, everyPeriod(start, milliseconds(100), 5));
+}
+
 TEST(WatchMode, TheLoopStartsAgainAtFrameZeroUntilAKeyAndCountsEveryFrameShown) {
   const WatchedRun firstFrame({0, false}, 0);
   const WatchedRun looped({0, true}, 200);  // the key comes with frame 0 of the second time round

@@ -32,14 +32,14 @@ void AnimationDriver::startPace() {
   nextFrameDue_ = pacingClock_->now();
 }
 
-// Each frame is due one period after the one before. A frame that comes late (a slow
-// frame, the program stopped for a while) is not made up for by hurrying the next ones:
-// the pace starts again from it.
+// Frame k is due k periods after the start, however long a frame took. A frame that comes
+// a whole period late or more (a slow machine, the program stopped for a while) is not made
+// up for by hurrying the next ones: the pace starts again from it.
 void AnimationDriver::keepPace() {
   if (pacingClock_ == nullptr) return;
   nextFrameDue_ += framePeriod_;
   const PacingClock::Duration now = pacingClock_->now();
-  if (now >= nextFrameDue_) {
+  if (now >= nextFrameDue_ + framePeriod_) {
     nextFrameDue_ = now;
   } else {
     pacingClock_->waitUntil(nextFrameDue_);
