@@ -125,6 +125,8 @@ void DesktopRun::end(int exitStatus, std::string_view reason) {
   display_.restoreAtExit();
   activity_.stop();
   errorConsole_.repeatOnTheConsole();
+  // The rate, when it was drawn over the picture, where the person looks now.
+  writeAll(STDOUT_FILENO, display_.printedText());
   terminalInput_.reset();
   signals_.reset();
   if (!reason.empty()) std::cerr << "orbitals: " << reason << '\n';

@@ -58,7 +58,8 @@ class DesktopRun final : public RunControl, public EventPump, public DescriptorW
 
  private:
   // In order: the picture taken away (the window closed, the terminal's screen back), the
-  // display's thread ended, the report repeated on the console, the terminal's mode back,
+  // display's thread ended, the report or the rate repeated on the console (the terminal's
+  // normal screen, the terminal the window was started from), the terminal's mode back,
   // the signals' default actions back; `reason` on standard error; the process's end.
   [[noreturn]] void end(int exitStatus, std::string_view reason = {});
   Keyboard& keyboard();

@@ -26,8 +26,8 @@ class DrivenPresenter : public Presenter {
 };
 
 // Shows the picture in a window when one can be opened, otherwise on the terminal
-// (see ControllingTerminal); show() fails when neither can, and says on standard error
-// what keeps the terminal from showing it. Made for one thread, with the floating-point
+// (see ControllingTerminal); show() fails when neither can, and says on standard error,
+// in one line, what kept each from showing it. Made for one thread, with the floating-point
 // traps off: the display's own (see DisplayActivity).
 class FallbackPresenter final : public DrivenPresenter {
  public:

@@ -107,8 +107,10 @@ use_picture() {
     dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
     # A terminal of that type, which does not say it has 24-bit colour, in a UTF-8 locale.
     TERM=*) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "$1" LC_ALL=C.UTF-8) ;;
-    window)
-      [ -n "$xvfb_pid" ] || start_x_server
+    # An X display of that name, and no Wayland display.
+    DISPLAY=*) picture=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$1") ;;
+    window | 'window '*)
+      [ -n "$xvfb_pid" ] || start_x_server "${1#window}"
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
       ;;
     *) table_error "unknown picture $1" ;;
@@ -329,10 +331,11 @@ end_in_pane() {
 
 # ---- the window on an X server of its own --------------------------------------------
 
-start_x_server() {
+start_x_server() {  # [WxH], 640x480 when not given
   need Xvfb xdotool
+  local size=${1# }
   # -displayfd: the server takes a free display number itself, so parallel cases never meet.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size:-640x480}x24" 3> "$work/display" > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 10 grep -qx '[0-9][0-9]*' "$work/display" || { fail "Xvfb did not start"; exit 1; }
   DISPLAY=":$(cat "$work/display")"
@@ -444,10 +447,24 @@ step_window_shown() { wait_until 30 window_settled || { fail "no window named Or
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "${program_path[close-window]}" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
+# The window, as X places it, lies inside the screen and is 4:3 to the pixel.
+step_window_inside() {
+  local X Y WIDTH HEIGHT SCREEN screen_width screen_height
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+  ((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
+    fail "the window ${WIDTH}x$HEIGHT+$X+$Y is not inside the ${screen_width}x$screen_height screen"
+  ((WIDTH * 3 - HEIGHT * 4 <= 3 && HEIGHT * 4 - WIDTH * 3 <= 3)) || fail "the window ${WIDTH}x$HEIGHT is not 4:3"
+}
 step_window_gone() { ! find_window || fail "the window is still there"; }
 # Standard output and standard error, after the end: a line matching, none, a count of lines.
 step_stdout() { grep -qE -- "$1" "$work/out" || fail "standard output does not hold /$1/"; }  # REGEX
 step_stdout_empty() { [ ! -s "$work/out" ] || fail "standard output is not empty"; }
+# Standard error is one line, which matches REGEX: nothing else, a library's included.
+step_stderr_only() {  # REGEX
+  [ "$(wc -l < "$work/stderr")" = 1 ] && grep -qE -- "$1" "$work/stderr" ||
+    fail "standard error is not just /$1/: $(cat "$work/stderr")"
+}
 step_stderr_empty() { [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(cat "$work/stderr")"; }
 step_stdout_lines() {  # N REGEX: exactly N lines of standard output match
   local count
