@@ -254,7 +254,7 @@ start_with_fifo() {
 
 end_with_fifo() {
   exec 7>&-
-  wait_until 10 exited || fail "the program did not end"
+  wait_until "$end_seconds" exited || fail "the program did not end"
   wait "$child"
   expect_status "the run" "$want_status" "$?"
 }
@@ -314,7 +314,7 @@ press_once() { ended || { keys "$1"; sleep 0.1; ended; }; }
 # Waits for the end of the run and checks its status and that the terminal is as it
 # was: same mode, normal screen, cursor shown, no process of the run left.
 end_in_pane() {
-  if ! wait_until 10 ended; then
+  if ! wait_until "$end_seconds" ended; then
     fail "the program did not end"
     return
   fi
@@ -610,11 +610,15 @@ run_row() {
   # qemu user-mode one. faketime's clock reaches that program through qemu's own readings of
   # the clock (qemu gives the program no vDSO); the program itself must not try to load the
   # library that LD_PRELOAD names for qemu.
+  # The seconds a run's end is waited for: under an emulator, which runs the animation some
+  # twenty times as slowly, more.
   local -a start=("$path")
   local emulator=${program_path[emulator.$program_name]:-}
+  end_seconds=10
   if [ -n "$emulator" ]; then
     need "$emulator"
     start=(env QEMU_UNSET_ENV=LD_PRELOAD "$emulator" "$path")
+    end_seconds=60
   fi
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
