@@ -88,6 +88,8 @@ void DesktopRun::raiseRunError(RunError code, ErrorLocation location) {
 
 ErrorLocation DesktopRun::locationOf(const void* codeAddress) const { return locationOfAddress(codeAddress); }
 
+bool DesktopRun::floatingPointFaultsTrap() const { return kFloatingPointFaultsTrap; }
+
 void DesktopRun::pump() {
   if (const std::optional<int> exitStatus = activity_.meet(display_, keys_)) {
     const std::string failure = activity_.failure();

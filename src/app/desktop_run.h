@@ -46,6 +46,8 @@ class DesktopRun final : public RunControl, public EventPump, public DescriptorW
   // with status 1, as every end after it.
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
   ErrorLocation locationOf(const void* codeAddress) const override;
+  // Where the processor traps (kFloatingPointFaultsTrap).
+  bool floatingPointFaultsTrap() const override;
 
   // What the display has sent, and the picture when it asks; an end it found ends the run.
   void pump() override;

@@ -4,7 +4,8 @@
 #   orbitals_e2e.sh CASES CASE NAME=PATH...
 # CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names
 # the rows to run; each NAME=PATH gives the path of a program the rows name (orbitals,
-# orbitals-capture, ...) and of the window-closing tool (close-window). Exit status 0:
+# orbitals-capture, ...) and of the window-closing tool (close-window), emulator.NAME=COMMAND
+# the emulator that runs a program built for another processor. Exit status 0:
 # passed, 1: failed, 77: skipped (a tool it needs is missing), 2: the table is wrong.
 #
 # Each run checks the exit status and, where the row says, the bytes on standard output and
@@ -253,7 +254,7 @@ start_with_fifo() {
 
 end_with_fifo() {
   exec 7>&-
-  wait_until 10 exited || fail "the program did not end"
+  wait_until "$end_seconds" exited || fail "the program did not end"
   wait "$child"
   expect_status "the run" "$want_status" "$?"
 }
@@ -313,7 +314,7 @@ press_once() { ended || { keys "$1"; sleep 0.1; ended; }; }
 # Waits for the end of the run and checks its status and that the terminal is as it
 # was: same mode, normal screen, cursor shown, no process of the run left.
 end_in_pane() {
-  if ! wait_until 10 ended; then
+  if ! wait_until "$end_seconds" ended; then
     fail "the program did not end"
     return
   fi
@@ -616,6 +617,21 @@ run_row() {
   program_name=${arguments[0]}
   local path=${program_path[$program_name]:-}
   [ -n "$path" ] || table_error "no path given for the program $program_name"
+  [ -e "$path" ] || skip "$program_name is not built ($path)"
+  # A program built for another processor runs under its emulator (emulator.NAME=QEMU), a
+  # qemu user-mode one. faketime's clock reaches that program through qemu's own readings of
+  # the clock (qemu gives the program no vDSO); the program itself must not try to load the
+  # library that LD_PRELOAD names for qemu.
+  # The seconds a run's end is waited for: under an emulator, which runs the animation some
+  # twenty times as slowly, more.
+  local -a start=("$path")
+  local emulator=${program_path[emulator.$program_name]:-}
+  end_seconds=10
+  if [ -n "$emulator" ]; then
+    need "$emulator"
+    start=(env QEMU_UNSET_ENV=LD_PRELOAD "$emulator" "$path")
+    end_seconds=60
+  fi
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
   surroundings=()
@@ -633,18 +649,18 @@ run_row() {
     [ -z "$typed_ahead" ] || mkfifo "$work/go"
     # shellcheck disable=SC2016 # expanded by that shell
     program=(sh -c 'echo $$ > "$0/pid"; if [ -p "$0/go" ]; then read -r _ < "$0/go"; fi; exec "$@"'
-      "$work" "$path" "${arguments[@]:1}")
+      "$work" "${start[@]}" "${arguments[@]:1}")
     start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
     [ -z "$typed_ahead" ] || type_ahead
   elif [ "$input" = fifo ]; then
     launch=fifo
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     # shellcheck disable=SC2016 # expanded by that shell
     [ ${#clock[@]} -eq 0 ] || program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${program[@]}")
     start_with_fifo
   else
     launch=to-end
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     run_to_end
     has_ended=yes
   fi
