@@ -16,6 +16,9 @@ class DrivenPresenter : public Presenter {
   virtual int windowEventDescriptor() const = 0;
   // The user has closed the window.
   virtual bool closeRequested() const = 0;
+  // The terminal that shows the picture, watched for its hang-up; -1 when the picture is
+  // not on a terminal.
+  virtual int terminalDescriptor() const = 0;
   // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
   virtual void redrawTerminalWhole() = 0;
   // The program stops and goes on: see TerminalPresenter::suspend and resume.
@@ -44,6 +47,7 @@ class FallbackPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override;
   int windowEventDescriptor() const override { return window_.eventDescriptor(); }
   bool closeRequested() const override { return window_.closeRequested(); }
+  int terminalDescriptor() const override { return showing_ == Showing::terminal ? terminal_.descriptor() : -1; }
   void redrawTerminalWhole() override { terminal_.redrawWhole(); }
   void suspendTerminal() override { terminal_.suspend(); }
   void resumeTerminal() override { terminal_.resume(); }
