@@ -34,7 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The options read, or the reason they were refused.
 struct Parsed {
-  cli::Request request = cli::Request::Run;
+  cli::Request request = cli::Request::kRun;
   CaptureOptions options;
   std::string error;
 };
@@ -70,25 +70,25 @@ struct GoodArguments {
 
 TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
   const GoodArguments cases[] = {
-      {{"--frame", "7", "--png", "a.png"}, CaptureMode::Png, 7, 7, "a.png", false},
-      {{"--png", "-", "--frame", "199", "--blocks"}, CaptureMode::Png, 199, 199, "-", true},
-      {{"--png", "b.png", "--frames", "3-3"}, CaptureMode::Png, 3, 3, "b.png", false},
-      {{"--png=c.png", "--frame=30"}, CaptureMode::Png, 30, 30, "c.png", false},
-      {{"--png", "./-name.png", "--frame", "2", "--bl"}, CaptureMode::Png, 2, 2, "./-name.png", true},
-      {{"--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false},
-      {{"--frames", "0-199", "--gif", "a.gif", "--blocks"}, CaptureMode::Gif, 0, 199, "a.gif", true},
-      {{"--frames", "10-20", "--raw", "-"}, CaptureMode::Raw, 10, 20, "-", false},
-      {{"--raw", "frames.bin", "--frame", "0"}, CaptureMode::Raw, 0, 0, "frames.bin", false},
-      {{"--stats"}, CaptureMode::Stats, 0, 199, "", false},
-      {{"--stats", "--frames", "0-0"}, CaptureMode::Stats, 0, 0, "", false},
-      {{"--stats", "--frames", "007-050"}, CaptureMode::Stats, 7, 50, "", false},
-      {{"--stats", "--threads", "64"}, CaptureMode::Stats, 0, 199, "", false, 64},
-      {{"--threads=1", "--gif", "a.gif"}, CaptureMode::Gif, 0, 199, "a.gif", false, 1},
+      {{"--frame", "7", "--png", "a.png"}, CaptureMode::kPng, 7, 7, "a.png", false},
+      {{"--png", "-", "--frame", "199", "--blocks"}, CaptureMode::kPng, 199, 199, "-", true},
+      {{"--png", "b.png", "--frames", "3-3"}, CaptureMode::kPng, 3, 3, "b.png", false},
+      {{"--png=c.png", "--frame=30"}, CaptureMode::kPng, 30, 30, "c.png", false},
+      {{"--png", "./-name.png", "--frame", "2", "--bl"}, CaptureMode::kPng, 2, 2, "./-name.png", true},
+      {{"--gif", "a.gif"}, CaptureMode::kGif, 0, 199, "a.gif", false},
+      {{"--frames", "0-199", "--gif", "a.gif", "--blocks"}, CaptureMode::kGif, 0, 199, "a.gif", true},
+      {{"--frames", "10-20", "--raw", "-"}, CaptureMode::kRaw, 10, 20, "-", false},
+      {{"--raw", "frames.bin", "--frame", "0"}, CaptureMode::kRaw, 0, 0, "frames.bin", false},
+      {{"--stats"}, CaptureMode::kStats, 0, 199, "", false},
+      {{"--stats", "--frames", "0-0"}, CaptureMode::kStats, 0, 0, "", false},
+      {{"--stats", "--frames", "007-050"}, CaptureMode::kStats, 7, 50, "", false},
+      {{"--stats", "--threads", "64"}, CaptureMode::kStats, 0, 199, "", false, 64},
+      {{"--threads=1", "--gif", "a.gif"}, CaptureMode::kGif, 0, 199, "a.gif", false, 1},
   };
   for (const GoodArguments& good : cases) {
     const Parsed parsed = parse(good.arguments);
     ASSERT_EQ(parsed.error, "") << shown(good.arguments);
-    EXPECT_EQ(parsed.request, cli::Request::Run) << shown(good.arguments);
+    EXPECT_EQ(parsed.request, cli::Request::kRun) << shown(good.arguments);
     EXPECT_EQ(parsed.options.mode, good.mode) << shown(good.arguments);
     EXPECT_EQ(parsed.options.firstFrame, good.firstFrame) << shown(good.arguments);
     EXPECT_EQ(parsed.options.lastFrame, good.lastFrame) << shown(good.arguments);
@@ -99,10 +99,10 @@ TEST(CaptureArguments, AcceptsEachOutputWithItsFrames) {
 }
 
 TEST(CaptureArguments, HelpAndVersionComeBeforeTheChecksThatNeedEveryOption) {
-  EXPECT_EQ(parse({"--help"}).request, cli::Request::Help);
-  EXPECT_EQ(parse({"--stats", "-h"}).request, cli::Request::Help);
-  EXPECT_EQ(parse({"--png", "a.png", "--version"}).request, cli::Request::Version);
-  EXPECT_EQ(parse({"--vers"}).request, cli::Request::Version);
+  EXPECT_EQ(parse({"--help"}).request, cli::Request::kHelp);
+  EXPECT_EQ(parse({"--stats", "-h"}).request, cli::Request::kHelp);
+  EXPECT_EQ(parse({"--png", "a.png", "--version"}).request, cli::Request::kVersion);
+  EXPECT_EQ(parse({"--vers"}).request, cli::Request::kVersion);
 }
 
 struct BadArguments {
@@ -274,16 +274,19 @@ DecodedPng decodePng(const Bytes& bytes) {
   return decoded;
 }
 
-ByteSink appendTo(Bytes& bytes) {
-  return [&bytes](std::span<const std::uint8_t> data) { bytes.insert(bytes.end(), data.begin(), data.end()); };
-}
+// What an encoder wrote, as it wrote it.
+class EncodedBytes final : public ByteOutput {
+ public:
+  void write(std::string_view data) override { bytes.insert(bytes.end(), data.begin(), data.end()); }
+  Bytes bytes;
+};
 
 TEST(PngWriter, WritesAPaletteImageThatReadsBackAsTheFrame) {
   const CapturedFrames captured = capture(0, 0);
-  Bytes encoded;
-  writePng(frameImage(captured.pixels[0]), appendTo(encoded));
+  EncodedBytes encoded;
+  writePng(frameImage(captured.pixels[0]), encoded);
 
-  const DecodedPng decoded = decodePng(encoded);
+  const DecodedPng decoded = decodePng(encoded.bytes);
   ASSERT_TRUE(decoded.ok);
   EXPECT_EQ(decoded.colourType, PNG_COLOR_TYPE_PALETTE);
   EXPECT_EQ(decoded.bitDepth, 8);
@@ -370,14 +373,14 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
                                            captured.pixels[2], counting, shifted};
   const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
-  Bytes encoded;
+  EncodedBytes encoded;
   {
-    GifWriter writer(ramp, appendTo(encoded));
+    GifWriter writer(ramp, encoded);
     for (const FramePixels& pixels : frames) writer.addFrame(pixels);
     writer.finish();
   }
 
-  const GifFile gif = openGif(encoded);
+  const GifFile gif = openGif(encoded.bytes);
   ASSERT_TRUE(gif);
   EXPECT_EQ(gif->SWidth, kScreenWidth);
   EXPECT_EQ(gif->SHeight, kScreenHeight);
@@ -451,13 +454,13 @@ TEST(MarkedFrameImage, TintsExactlyTheTracedBlocksAndKeepsEveryOtherColour) {
 TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
   const CapturedFrames captured = capture(0, 0);
   const IndexedImage& marked = captured.marked[0];
-  Bytes encoded;
+  EncodedBytes encoded;
   {
-    GifWriter writer(marked.palette, appendTo(encoded));
+    GifWriter writer(marked.palette, encoded);
     writer.addFrame(marked.pixels);
     writer.finish();
   }
-  const GifFile gif = openGif(encoded);
+  const GifFile gif = openGif(encoded.bytes);
   ASSERT_TRUE(gif);
   ASSERT_EQ(gif->ImageCount, 1);
   ASSERT_GE(gif->SColorMap->ColorCount, static_cast<int>(marked.palette.size()));
@@ -488,7 +491,7 @@ Bytes readFile(const std::filesystem::path& path) {
 
 TEST_F(CaptureRun, RawOutputHoldsTheFramesInOrder) {
   CaptureOptions options;
-  options.mode = CaptureMode::Raw;
+  options.mode = CaptureMode::kRaw;
   options.firstFrame = 3;
   options.lastFrame = 5;
   options.outputPath = directory_ / "frames.raw";
@@ -504,7 +507,7 @@ TEST_F(CaptureRun, RawOutputHoldsTheFramesInOrder) {
 
 TEST_F(CaptureRun, PngOutputIsTheRequestedFrame) {
   CaptureOptions options;
-  options.mode = CaptureMode::Png;
+  options.mode = CaptureMode::kPng;
   options.firstFrame = options.lastFrame = 4;
   options.outputPath = directory_ / "frame.png";
   ASSERT_EQ(runCapture(options, stderr), kExitDone);
@@ -515,7 +518,7 @@ TEST_F(CaptureRun, PngOutputIsTheRequestedFrame) {
 
 TEST_F(CaptureRun, GifOfTheAnimationShowsEveryFrameInItsColoursAndIsSmall) {
   CaptureOptions options;
-  options.mode = CaptureMode::Gif;
+  options.mode = CaptureMode::kGif;
   options.outputPath = directory_ / "orbitals.gif";
   ASSERT_EQ(runCapture(options, stderr), kExitDone);
 
@@ -551,7 +554,7 @@ TEST_F(CaptureRun, ReportsAnUnwritablePathWithItsReason) {
   };
   for (const UnwritablePath& unwritable : cases) {
     CaptureOptions options;
-    options.mode = CaptureMode::Png;
+    options.mode = CaptureMode::kPng;
     options.firstFrame = options.lastFrame = 0;
     options.outputPath = unwritable.path;
     std::FILE* errors = std::tmpfile();

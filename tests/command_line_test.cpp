@@ -17,7 +17,7 @@ constexpr cli::Option kOptions[] = {
 
 // What the parser handed over, one entry per option or operand, in order; or why it refused.
 struct Parsed {
-  cli::Request request = cli::Request::Run;
+  cli::Request request = cli::Request::kRun;
   std::vector<std::string> seen;
   std::string error;
 };
@@ -59,8 +59,8 @@ TEST(CommandLine, HandsOverOptionsInTheGnuFormsAndOperandsAfterThem) {
 }
 
 TEST(CommandLine, StopsAtHelpOrVersionBeforeLaterArguments) {
-  EXPECT_EQ(parse({"--quiet", "-h", "--bogus"}).request, cli::Request::Help);
-  EXPECT_EQ(parse({"--version", "--bogus"}).request, cli::Request::Version);
+  EXPECT_EQ(parse({"--quiet", "-h", "--bogus"}).request, cli::Request::kHelp);
+  EXPECT_EQ(parse({"--version", "--bogus"}).request, cli::Request::kVersion);
   EXPECT_EQ(parse({"--bogus", "--help"}).error, "unknown option '--bogus'");
 }
 

@@ -10,7 +10,7 @@
 namespace {
 
 struct Outcome {
-  cli::Request request = cli::Request::Run;
+  cli::Request request = cli::Request::kRun;
   DemoOptions options;
 };
 
@@ -23,7 +23,7 @@ Outcome read(std::initializer_list<std::string_view> arguments) {
 
 TEST(DemoOptions, WithoutArgumentsTheClassicRun) {
   const Outcome outcome = read({});
-  EXPECT_EQ(outcome.request, cli::Request::Run);
+  EXPECT_EQ(outcome.request, cli::Request::kRun);
   EXPECT_EQ(outcome.options.watch.framesPerSecond, 0);
   EXPECT_FALSE(outcome.options.watch.loop);
 }
@@ -38,7 +38,7 @@ TEST(DemoOptions, WatchOptionsAreTaken) {
                         Case{{"--loop", "--fps", "1000"}, 1000, true}, Case{{"--fps", "3", "--fps", "7"}, 7, false}}) {
     SCOPED_TRACE(*c.arguments.begin());
     const Outcome outcome = read(c.arguments);
-    EXPECT_EQ(outcome.request, cli::Request::Run);
+    EXPECT_EQ(outcome.request, cli::Request::kRun);
     EXPECT_EQ(outcome.options.watch.framesPerSecond, c.framesPerSecond);
     EXPECT_EQ(outcome.options.watch.loop, c.loop);
   }

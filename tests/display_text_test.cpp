@@ -98,12 +98,28 @@ TEST_F(DisplayTextTest, ConsoleTextGoesDownByLineFeedsBackByReturnsAndWrapsAfter
   EXPECT_EQ(display.cursor().cursorColumn, 2);
 }
 
+// The printed line, for the console's screen once the picture is gone: as printed, on one
+// line though the screen wrapped it; the console's own text (an error report) is not part
+// of it.
+TEST_F(DisplayTextTest, WhatTheProgramPrintedIsKeptForTheConsoleAsOneLine) {
+  display.ensureRoom(10);
+  display.writeText(" 18.18182 ");
+  display.writeText(std::string(35, '7'));  // wraps after column 40 on the screen
+  display.endLine();
+  display.writeConsoleText("\r\nOverflow");
+
+  EXPECT_EQ(display.printedText(), " 18.18182 " + std::string(35, '7') + "\r\n");
+  EXPECT_EQ(display.cursor().cursorRow, 4);
+  EXPECT_EQ(output.text, "");
+}
+
 TEST_F(DisplayTextRedirectedTest, TextForAnOutputThatIsNotTheConsoleIsNotOnTheScreenButConsoleTextIs) {
   display.writeText(" 7 ");
   display.endLine();
   display.writeConsoleText("\r\nOverflow");
 
   EXPECT_EQ(output.text, " 7 \r\n");
+  EXPECT_EQ(display.printedText(), "") << "standard output has it already";
   EXPECT_EQ(textRow(display, 1), padded(""));
   EXPECT_EQ(textRow(display, 2), padded("Overflow"));
 }

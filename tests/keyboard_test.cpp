@@ -128,7 +128,7 @@ TEST(ConsoleKeyboard, PollDropsCtrlBreakAndTakesTheKeystrokeBehindIt) {
   ConsoleKeyboard keyboard(keys, events, true);
   keys.push(kCtrlBreak);
   EXPECT_EQ(keyboard.pollKey(), KeyText::none());
-  EXPECT_FALSE(keys.waiting());
+  EXPECT_EQ(keyboard.pollKey(), KeyText::none()) << "the Ctrl-Break is gone";
   keys.push(kCtrlBreak);
   keys.push(kLetterX);
   EXPECT_EQ(keyboard.pollKey(), KeyText::character('x'));
@@ -141,7 +141,7 @@ TEST(ConsoleKeyboard, CtrlBreakEndsTheWait) {
   keys.push(kCtrlBreak);
   keys.push(kLetterX);
   EXPECT_EQ(keyboard.waitKey(), KeyText::character(0x00));
-  EXPECT_TRUE(keys.waiting());
+  EXPECT_EQ(keyboard.pollKey(), KeyText::character('x')) << "the keystroke behind it stays";
 }
 
 TEST(ConsoleKeyboard, WaitStoresNothingOfAnExtendedKey) {
@@ -206,7 +206,7 @@ TEST(ConsoleKeyboard, NewKeystrokeIsOneThatComesAfterTheCall) {
   };
   keyboard.waitForNewKeystroke();
   EXPECT_EQ(events.waits, 2);
-  EXPECT_FALSE(keys.waiting());
+  EXPECT_EQ(keyboard.pollKey(), KeyText::none()) << "the keystrokes before it and the one that ended it are taken";
 }
 
 // Standard input that is not the console: the wait for a byte, seen by the keyboard, is

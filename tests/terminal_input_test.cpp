@@ -104,7 +104,7 @@ TEST_F(TerminalInputTest, SequenceBrokenOffAfterItsEscWaitsForItsRestUntilTheTim
   const Clock::time_point typed = Clock::now();
   input_->readAvailable(typed);
   EXPECT_EQ(input_->deadline(), typed + TerminalInput::kEscapeTimeout);
-  EXPECT_FALSE(keys_.waiting()) << "the rest of the sequence may still come";
+  EXPECT_EQ(keys_.take(), std::nullopt) << "the rest of the sequence may still come";
   terminal_.type("A");
   terminal_.waitForTyped();
   input_->readAvailable(typed + TerminalInput::kEscapeTimeout / 2);

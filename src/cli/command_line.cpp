@@ -74,8 +74,8 @@ Request parseArguments(std::span<const std::string_view> arguments, std::span<co
   for (;;) {
     const int code = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
     if (code == -1) break;
-    if (code == kHelpCode) return Request::Help;
-    if (code == kVersionCode) return Request::Version;
+    if (code == kHelpCode) return Request::kHelp;
+    if (code == kVersionCode) return Request::kVersion;
     if (code == ':') {
       const Option* option = optionOfCode(optopt);
       throw UsageError(dashed(*option) + " needs " + std::string(option->valueName));
@@ -92,7 +92,7 @@ Request parseArguments(std::span<const std::string_view> arguments, std::span<co
     onOption(*optionOfCode(code), optarg != nullptr ? std::string_view(optarg) : std::string_view());
   }
   for (int i = optind; i < argc; ++i) onOperand(argv[static_cast<std::size_t>(i)]);
-  return Request::Run;
+  return Request::kRun;
 }
 
 std::string versionText(std::string_view programName) {
@@ -104,13 +104,13 @@ std::string versionText(std::string_view programName) {
 std::optional<int> handleCommandLine(const Program& program, const std::function<Request()>& parse) {
   try {
     switch (parse()) {
-      case Request::Help:
+      case Request::kHelp:
         std::fwrite(program.helpText.data(), 1, program.helpText.size(), stdout);
         return finishStandardOutput(program.name, kExitSuccess);
-      case Request::Version:
+      case Request::kVersion:
         std::fputs(versionText(program.name).c_str(), stdout);
         return finishStandardOutput(program.name, kExitSuccess);
-      case Request::Run:
+      case Request::kRun:
         return std::nullopt;
     }
   } catch (const UsageError& error) {
@@ -126,7 +126,7 @@ std::optional<int> handleCommandLine(const Program& program, int argc, char** ar
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   return handleCommandLine(program, [&] {
     const Request request = parseArguments(arguments, options, onOption, onOperand);
-    if (request == Request::Run && check) check();
+    if (request == Request::kRun && check) check();
     return request;
   });
 }

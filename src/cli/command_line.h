@@ -38,7 +38,7 @@ struct Program {
   std::string_view helpText;  // what --help prints
 };
 
-enum class Request { Run, Help, Version };
+enum class Request { kRun, kHelp, kVersion };
 
 using OptionHandler = std::function<void(const Option& option, std::string_view value)>;
 using OperandHandler = std::function<void(std::string_view operand)>;

@@ -20,7 +20,6 @@ class KeyBuffer {
 
   bool push(PcKeystroke key);         // false when full; the key is lost
   std::optional<PcKeystroke> take();  // the oldest, or nothing
-  bool waiting() const { return count_ > 0; }
   void clear();
 
  private:

@@ -113,6 +113,12 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
 constexpr int kRetracedMost = kBlockCount * kRetracedPerBlock;
+// The re-traced pixels are traced this many blocks at a time, so that the
+// frame's rays and results stay in the nearest cache; 960 rays are whole
+// groups for every kernel.
+constexpr int kChunkBlocks = 64;
+constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
+static_assert(kChunkRays % kWidestGroup == 0);
 static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
 
 void buildPrimaryRayTable(const LaneKernel& kernel, const Scene& scene, PrimaryRayTable& table) {
@@ -149,8 +155,7 @@ bool PrimaryRayTable::servesScene(const Scene& scene) const {
          other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
 }
 
-FrameScratch::FrameScratch()
-    : retraced(kRetracedMost), traced(new std::int16_t[roomWithPadding(kRetracedMost)]) {}
+FrameScratch::FrameScratch() : retraced(kChunkRays), traced(new std::int16_t[roomWithPadding(kChunkRays)]) {}
 
 bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
   const int cell = row * kGridColumns + column;
@@ -194,11 +199,10 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   assert(table.servesScene(scene));
   kernel.trace(scene, table.coarse, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
 
-  // The uniformity of every block, then the pixels of all non-uniform blocks
-  // traced together, then the blocks drawn row by row, left to right.
-  RayBatch& batch = scratch.retraced;
+  // The uniformity of every block; then the pixels of the non-uniform blocks
+  // traced a chunk at a time, and the blocks drawn row by row, left to right,
+  // up to the last one traced.
   bool uniform[kBlockCount];
-  batch.clear();
   int uniformBlocks = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     // The row's uniformity, all columns at once: the loop vectorises.
@@ -209,26 +213,38 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
       rowUniform[b] = (top[b] == top[b + 1]) & (top[b] == bottom[b]) & (top[b] == bottom[b + 1]);
       uniformBlocks += rowUniform[b];
     }
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
-      if (!rowUniform[column - kFirstBlockColumn])
-        batch.append(table.blocks, blockIndex(row, column) * kRetracedPerBlock, kRetracedPerBlock);
   }
-  batch.padToLanes(kernel.lanes);
-  kernel.trace(scene, batch, scratch.traced.get(), nullptr);
 
-  const std::int16_t* next = scratch.traced.get();
-  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
-    for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
+  RayBatch& batch = scratch.retraced;
+  int drawn = 0;  // blocks drawn, in row-major order
+  auto drawUpTo = [&](int end) {
+    const std::int16_t* next = scratch.traced.get();
+    for (; drawn < end; ++drawn) {
+      const int row = kFirstBlockRow + drawn / kBlockColumns;
+      const int column = kFirstBlockColumn + drawn % kBlockColumns;
       const int cell = row * kGridColumns + column;
       const int blockOffset = 4 * row * kScreenWidth + 4 * column;
-      if (uniform[blockIndex(row, column)]) {
+      if (uniform[drawn]) {
         interpolateBlockByWeights(grid, cell, blockOffset, frameBuffer);
       } else {
         storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
         next += kRetracedPerBlock;
       }
     }
+  };
+  batch.clear();
+  for (int block = 0; block < kBlockCount; ++block) {
+    if (uniform[block]) continue;
+    batch.append(table.blocks, block * kRetracedPerBlock, kRetracedPerBlock);
+    if (batch.count() == kChunkRays) {
+      kernel.trace(scene, batch, scratch.traced.get(), nullptr);
+      drawUpTo(block + 1);
+      batch.clear();
+    }
   }
+  batch.padToLanes(kernel.lanes);
+  kernel.trace(scene, batch, scratch.traced.get(), nullptr);
+  drawUpTo(kBlockCount);
   return uniformBlocks;
 }
 

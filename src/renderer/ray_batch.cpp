@@ -22,12 +22,6 @@ RayBatch::RayBatch(int rays)
 
 void RayBatch::Release::operator()(float* values) const { ::operator delete[](values, kCacheLine); }
 
-void RayBatch::append(const RayBatch& from, int first, int n) {
-  assert(count_ + n <= room_ && first + n <= from.padded_);
-  for (int q = 0; q < kQuantities; ++q) std::copy_n(from.quantity(q) + first, n, quantity(q) + count_);
-  padded_ = count_ += n;
-}
-
 void RayBatch::padToLanes(int lanes) {
   if (count_ == 0) return;
   padded_ = (count_ + lanes - 1) / lanes * lanes;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <memory>
 
@@ -32,8 +33,13 @@ class RayBatch {
     py()[count_] = y;
     padded_ = ++count_;
   }
-  // Rays first .. first + n - 1 of another batch, with their set-ups.
-  void append(const RayBatch& from, int first, int n);
+  // Rays first .. first + n - 1 of another batch, with their set-ups; inline,
+  // so that a constant n becomes a few vector moves instead of calls.
+  void append(const RayBatch& from, int first, int n) {
+    assert(count_ + n <= room_ && first + n <= from.padded_);
+    for (int q = 0; q < kQuantities; ++q) std::copy_n(from.quantity(q) + first, n, quantity(q) + count_);
+    padded_ = count_ += n;
+  }
   // Empties the batch; its room stays.
   void clear() { count_ = padded_ = 0; }
   // Repeats the last ray until the batch is a whole number of groups of `lanes`.

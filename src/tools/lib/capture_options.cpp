@@ -25,10 +25,10 @@ int parseFrameNumber(std::string_view text) {
 }
 
 CaptureMode modeOf(std::string_view name) {
-  if (name == "png") return CaptureMode::Png;
-  if (name == "gif") return CaptureMode::Gif;
-  if (name == "raw") return CaptureMode::Raw;
-  return CaptureMode::Stats;
+  if (name == "png") return CaptureMode::kPng;
+  if (name == "gif") return CaptureMode::kGif;
+  if (name == "raw") return CaptureMode::kRaw;
+  return CaptureMode::kStats;
 }
 
 }  // namespace
@@ -76,11 +76,11 @@ cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, 
   };
 
   const cli::Request request = cli::parseArguments(arguments, kOptions, onOption, cli::refuseOperand);
-  if (request != cli::Request::Run) return request;
+  if (request != cli::Request::kRun) return request;
   if (output.empty()) throw UsageError("nothing to do: choose --png, --gif, --raw or --stats");
-  if (options.mode == CaptureMode::Png && options.firstFrame != options.lastFrame)
+  if (options.mode == CaptureMode::kPng && options.firstFrame != options.lastFrame)
     throw UsageError("--png writes one frame: give it with --frame N");
-  if (options.markBlocks && options.mode != CaptureMode::Png && options.mode != CaptureMode::Gif)
+  if (options.markBlocks && options.mode != CaptureMode::kPng && options.mode != CaptureMode::kGif)
     throw UsageError("--blocks marks pictures: use it with --png or --gif");
   return request;
 }

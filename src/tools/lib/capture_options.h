@@ -8,13 +8,13 @@
 #include "cli/command_line.h"
 #include "renderer/scene.h"
 
-enum class CaptureMode { Png, Gif, Raw, Stats };
+enum class CaptureMode { kPng, kGif, kRaw, kStats };
 
 struct CaptureOptions {
-  CaptureMode mode = CaptureMode::Stats;
+  CaptureMode mode = CaptureMode::kStats;
   int firstFrame = 0;
   int lastFrame = kFrameCount - 1;
-  std::string outputPath;  // "-" is standard output; empty for Stats
+  std::string outputPath;  // "-" is standard output; empty for kStats
   bool markBlocks = false;
   int threads = 1;  // renders whole frames on this many threads at once
 };

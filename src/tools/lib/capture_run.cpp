@@ -20,8 +20,18 @@ namespace {
 // A PNG keeps the frame's own indices; a GIF gives each colour one index.
 IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rendered) {
   if (options.markBlocks) return markedFrameImage(rendered.pixels, rendered.grid);
-  return options.mode == CaptureMode::Gif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
+  return options.mode == CaptureMode::kGif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
+
+// The encoders write into the file; its first failure is kept for the close.
+class FileOutput final : public ByteOutput {
+ public:
+  explicit FileOutput(OutputFile& file) : file_(file) {}
+  void write(std::string_view bytes) override { file_.write(bytes); }
+
+ private:
+  OutputFile& file_;
+};
 
 std::string formatted(const char* format, auto... values) {
   char text[256];
@@ -53,23 +63,23 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
 }
 
 void writeFrames(const CaptureOptions& options, OutputFile& output) {
-  const ByteSink sink = [&output](std::span<const std::uint8_t> bytes) { output.write(bytes); };
+  FileOutput encoded(output);
   std::optional<GifWriter> gif;
   renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
     switch (options.mode) {
-      case CaptureMode::Png:
-        writePng(pictureOf(options, rendered), sink);
+      case CaptureMode::kPng:
+        writePng(pictureOf(options, rendered), encoded);
         break;
-      case CaptureMode::Gif: {
+      case CaptureMode::kGif: {
         const IndexedImage picture = pictureOf(options, rendered);
-        if (!gif) gif.emplace(picture.palette, sink);
+        if (!gif) gif.emplace(picture.palette, encoded);
         gif->addFrame(picture.pixels);
         break;
       }
-      case CaptureMode::Raw:
+      case CaptureMode::kRaw:
         output.write(rendered.pixels);
         break;
-      case CaptureMode::Stats:
+      case CaptureMode::kStats:
         break;
     }
   }, options.threads);
@@ -79,13 +89,13 @@ void writeFrames(const CaptureOptions& options, OutputFile& output) {
 }  // namespace
 
 int runCapture(const CaptureOptions& options, std::FILE* errors) {
-  if (options.mode != CaptureMode::Stats && options.outputPath == "-" && standardOutputIsTerminal()) {
+  if (options.mode != CaptureMode::kStats && options.outputPath == "-" && standardOutputIsTerminal()) {
     std::fprintf(errors, "orbitals-capture: standard output is a terminal; redirect it or give a FILE\n");
     return kExitWriteFailed;
   }
-  OutputFile output(options.mode == CaptureMode::Stats ? "-" : options.outputPath);
+  OutputFile output(options.mode == CaptureMode::kStats ? "-" : options.outputPath);
   if (!output.failed()) {
-    if (options.mode == CaptureMode::Stats)
+    if (options.mode == CaptureMode::kStats)
       writeStats(options, output);
     else
       writeFrames(options, output);

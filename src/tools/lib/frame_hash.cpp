@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
@@ -44,6 +48,47 @@ void hashSideBySide(const std::uint8_t* const* strings, std::size_t length, std:
   for (int c = 0; c < chains; ++c) hashes[c] = hash[c];
 }
 
+#if defined(__x86_64__)
+// Eight chains in the lanes of one AVX-512 vector: a lane multiplication
+// where the scalar chains take eight, the same arithmetic modulo 2^64.
+__attribute__((target("avx512f,avx512dq"))) void hashEightInLanes(const std::uint8_t* const* strings,
+                                                                   std::size_t length, std::uint64_t* hashes) {
+  static_assert(std::endian::native == std::endian::little);
+  const __m512i prime = _mm512_set1_epi64(static_cast<long long>(kPrime));
+  const __m512i primeToTheEighth = _mm512_set1_epi64(static_cast<long long>(kPrimeToTheEighth));
+  const __m512i lowByte = _mm512_set1_epi64(0xff);
+  __m512i hash = _mm512_set1_epi64(static_cast<long long>(kOffsetBasis));
+  std::size_t at = 0;
+  for (; at + 8 <= length; at += 8) {
+    long long word[8];
+    for (int c = 0; c < 8; ++c) std::memcpy(&word[c], strings[c] + at, sizeof word[c]);
+    const __m512i words = _mm512_loadu_si512(word);
+    if (_mm512_test_epi64_mask(words, words) == 0) {
+      hash = _mm512_mullo_epi64(hash, primeToTheEighth);
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) {
+      const __m512i bytes = _mm512_and_si512(_mm512_srli_epi64(words, static_cast<unsigned>(8 * k)), lowByte);
+      hash = _mm512_mullo_epi64(_mm512_xor_si512(hash, bytes), prime);
+    }
+  }
+  _mm512_storeu_si512(hashes, hash);
+  for (; at < length; ++at)
+    for (int c = 0; c < 8; ++c) hashes[c] = (hashes[c] ^ strings[c][at]) * kPrime;
+}
+
+bool hasLaneMultiplication() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"); }
+#endif
+
+// Eight chains at once, in vector lanes where the machine has them.
+void hashEight(const std::uint8_t* const* strings, std::size_t length, std::uint64_t* hashes) {
+#if defined(__x86_64__)
+  static const bool inLanes = hasLaneMultiplication();
+  if (inLanes) return hashEightInLanes(strings, length, hashes);
+#endif
+  hashSideBySide<8>(strings, length, hashes);
+}
+
 }  // namespace
 
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
@@ -63,7 +108,7 @@ void fnv1a64Together(std::span<const FramePixels* const> pictures, std::span<std
     for (int c = 0; c < chains; ++c) strings[c] = pictures[done + c]->data();
     std::uint64_t* out = &hashes[done];
     switch (chains) {
-      case 8: hashSideBySide<8>(strings, kFrameBufferSize, out); break;
+      case 8: hashEight(strings, kFrameBufferSize, out); break;
       case 4: hashSideBySide<4>(strings, kFrameBufferSize, out); break;
       case 2: hashSideBySide<2>(strings, kFrameBufferSize, out); break;
       default: hashSideBySide<1>(strings, kFrameBufferSize, out); break;

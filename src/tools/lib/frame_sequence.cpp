@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -62,14 +63,16 @@ void handOver(const FrameBatch& batch, const std::function<void(const RenderedFr
   }
 }
 
-// Worker threads render batches into a ring of slots while the calling thread
-// hands them over in order; a slot is refilled once its batch is handed over.
+// Worker threads, started once, take frames one at a time from a shared
+// counter and render and hash each into a ring of slots, while the calling
+// thread hands them over in order; a slot takes a new frame once its frame is
+// handed over.
 class ParallelFrames {
  public:
   ParallelFrames(const ChosenRenderer& render, int firstFrame, int lastFrame, int threads)
-      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame),
-        batchCount_((lastFrame - firstFrame + kFramesPerBatch) / kFramesPerBatch), ring_(2 * threads) {
-    for (std::size_t k = 0; k < ring_.size(); ++k) ring_[k].nextBatch = static_cast<int>(k);
+      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame), ringSize_(2 * threads),
+        ring_(new Slot[static_cast<std::size_t>(ringSize_)]), nextFrame_(firstFrame), handedOver_(firstFrame - 1) {
+    workers_.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   ~ParallelFrames() {
@@ -77,24 +80,23 @@ class ParallelFrames {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
-    changed_.notify_all();
+    slotFreed_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
 
   void handOverAll(const std::function<void(const RenderedFrame&)>& onFrame) {
-    for (int b = 0; b < batchCount_; ++b) {
-      Slot& slot = ring_[b % ring_.size()];
+    for (int frame = firstFrame_; frame <= lastFrame_; ++frame) {
+      Slot& slot = slotOf(frame);
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return slot.ready; });
+        frameReady_.wait(lock, [&] { return slot.readyFrame == frame; });
       }
-      handOver(*slot.batch, onFrame);
+      onFrame(RenderedFrame{frame, slot.pixels, slot.grid, slot.uniformBlocks, slot.hash});
       {
         std::lock_guard lock(mutex_);
-        slot.ready = false;
-        slot.nextBatch += static_cast<int>(ring_.size());
+        handedOver_ = frame;
       }
-      changed_.notify_all();
+      slotFreed_.notify_all();
     }
     const Clock::time_point end = [&] {
       std::lock_guard lock(mutex_);
@@ -106,44 +108,55 @@ class ParallelFrames {
 
  private:
   struct Slot {
-    std::unique_ptr<FrameBatch> batch;
-    int nextBatch = 0;  // the batch this slot takes next
-    bool ready = false;
+    FramePixels pixels;  // its border cleared by the worker that first fills it
+    CoarseGrid grid;
+    bool cleared = false;
+    int uniformBlocks = 0;
+    std::uint64_t hash = 0;
+    int readyFrame = -1;  // the frame it holds, once rendered and hashed
   };
+
+  Slot& slotOf(int frame) { return ring_[static_cast<std::size_t>((frame - firstFrame_) % ringSize_)]; }
 
   void work() {
     FrameScratch scratch;
+    Scene scene = buildScene();
     for (;;) {
-      std::unique_lock lock(mutex_);
-      const int b = taken_++;
-      if (b >= batchCount_) return;
-      Slot& slot = ring_[b % ring_.size()];
-      changed_.wait(lock, [&] { return stopping_ || (slot.nextBatch == b && !slot.ready); });
-      if (stopping_) return;
-      lock.unlock();
-      // Each slot's pictures are cleared (the border stays 0) by the worker that first fills it.
-      if (!slot.batch) slot.batch = std::make_unique<FrameBatch>();
-      FrameBatch& batch = *slot.batch;
-      batch.first = firstFrame_ + b * kFramesPerBatch;
-      batch.count = std::min(kFramesPerBatch, lastFrame_ - batch.first + 1);
-      renderBatch(render_, scratch, batch);
-      lock.lock();
-      slot.ready = true;
-      lastRenderEnd_ = std::max(lastRenderEnd_, Clock::now());
-      lock.unlock();
-      changed_.notify_all();
+      const int frame = nextFrame_++;
+      if (frame > lastFrame_) return;
+      Slot& slot = slotOf(frame);
+      {
+        std::unique_lock lock(mutex_);
+        slotFreed_.wait(lock, [&] { return stopping_ || handedOver_ >= frame - ringSize_; });
+        if (stopping_) return;
+      }
+      if (!slot.cleared) {
+        slot.pixels.fill(0);
+        slot.cleared = true;
+      }
+      setFrame(scene, static_cast<std::int16_t>(frame));
+      slot.uniformBlocks = render_.render(scratch, scene, slot.grid, slot.pixels);
+      slot.hash = fnv1a64(slot.pixels);
+      {
+        std::lock_guard lock(mutex_);
+        slot.readyFrame = frame;
+        lastRenderEnd_ = std::max(lastRenderEnd_, Clock::now());
+      }
+      frameReady_.notify_one();
     }
   }
 
   const ChosenRenderer& render_;
   const int firstFrame_;
   const int lastFrame_;
-  const int batchCount_;
+  const int ringSize_;
   const Clock::time_point start_ = Clock::now();
-  std::vector<Slot> ring_;
+  std::unique_ptr<Slot[]> ring_;
+  std::atomic<int> nextFrame_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  int taken_ = 0;
+  std::condition_variable frameReady_;
+  std::condition_variable slotFreed_;
+  int handedOver_;  // the last frame handed over
   bool stopping_ = false;
   Clock::time_point lastRenderEnd_ = start_;
   double seconds_ = 0;
@@ -155,8 +168,15 @@ class ParallelFrames {
 ChosenRenderer::ChosenRenderer(std::string_view name) {
   if (name == "straightforward") return;
   const LaneKernel* kernel = name.empty() ? &widestLaneKernel() : laneKernelNamed(name);
-  if (kernel == nullptr)
-    throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (straightforward, sse2, avx2 or avx512)");
+  if (kernel == nullptr) {
+    // The renderers this build has: "straightforward, sse2, avx2 or avx512" on x86-64.
+    std::string known = "straightforward";
+    const auto kernels = laneKernels();
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+      known += (k + 1 < kernels.size() ? ", " : " or ") + std::string(kernels[k]->name);
+    }
+    throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (" + known + ")");
+  }
   if (!kernel->runsHere())
     throw std::invalid_argument("this processor lacks the instructions of renderer '" + std::string(name) + "'");
   fast_.emplace(*kernel);

@@ -10,8 +10,9 @@
 
 namespace {
 
-int sinkWrite(GifFileType* gif, const GifByteType* data, int length) {
-  (*static_cast<ByteSink*>(gif->UserData))(std::span<const std::uint8_t>(data, static_cast<std::size_t>(length)));
+int writeOut(GifFileType* gif, const GifByteType* data, int length) {
+  static_cast<ByteOutput*>(gif->UserData)
+      ->write(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
   return length;
 }
 
@@ -21,9 +22,9 @@ void check(int result, GifFileType* gif, const char* step) {
 
 }  // namespace
 
-GifWriter::GifWriter(std::span<const PaletteEntry> palette, ByteSink sink) : sink_(std::move(sink)) {
+GifWriter::GifWriter(std::span<const PaletteEntry> palette, ByteOutput& output) : output_(output) {
   int error = 0;
-  gif_.reset(EGifOpen(&sink_, sinkWrite, &error));
+  gif_.reset(EGifOpen(&output_, writeOut, &error));
   if (!gif_) throw std::runtime_error(std::string("giflib could not start: ") + GifErrorString(error));
   EGifSetGifVersion(gif_.get(), true);
 

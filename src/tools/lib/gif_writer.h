@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "tools/lib/byte_sink.h"
+#include "machine/byte_output.h"
 #include "tools/lib/frame_sequence.h"
 #include "tools/lib/indexed_image.h"
 
@@ -20,7 +20,7 @@ inline constexpr int kGifFrameDelay = 4;
 class GifWriter {
  public:
   // Writes the header, the palette and the loop extension.
-  GifWriter(std::span<const PaletteEntry> palette, ByteSink sink);
+  GifWriter(std::span<const PaletteEntry> palette, ByteOutput& output);
   GifWriter(const GifWriter&) = delete;
   GifWriter& operator=(const GifWriter&) = delete;
 
@@ -34,6 +34,6 @@ class GifWriter {
     void operator()(GifFileType* gif) const;
   };
   std::unique_ptr<GifFileType, CloseGif> gif_;
-  ByteSink sink_;
+  ByteOutput& output_;
   std::unique_ptr<FramePixels> shown_;  // the picture so far; none before the first frame
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tools/lib/byte_sink.h"
+#include "machine/byte_output.h"
 #include "tools/lib/indexed_image.h"
 
 // Encodes the image as an 8-bit palette PNG with the image's own palette and
 // the pixel shape of a 4:3 screen (pHYs).
-void writePng(const IndexedImage& image, const ByteSink& sink);
+void writePng(const IndexedImage& image, ByteOutput& output);
