@@ -3,8 +3,8 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <cassert>
+#include <cstring>
 #include <memory>
 
 #include "renderer/sample_tracer.h"
