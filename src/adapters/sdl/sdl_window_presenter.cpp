@@ -212,14 +212,15 @@ bool SdlWindowPresenter::open() {
     problem_ = std::string("SDL could not open a window (") + SDL_GetError() + ")";
     return false;
   }
-  if (x11) xDisplay_ = xDisplayOf(window_.get());
-  fitToTheDesktop();
   setIcon(window_.get());
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (renderer_ == nullptr) {
     problem_ = std::string("SDL could not draw in its window (") + SDL_GetError() + ")";
     return false;
   }
+  // After the renderer, which may have made the window anew.
+  if (x11) xDisplay_ = xDisplayOf(window_.get());
+  fitToTheDesktop();
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight));
   return texture_ != nullptr;
