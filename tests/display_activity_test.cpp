@@ -46,6 +46,7 @@ class RecordingPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override { return pixels_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
   int windowEventDescriptor() const override { return -1; }
   bool closeRequested() const override { return closed; }
+  int terminalDescriptor() const override { return terminalFd; }
   void redrawTerminalWhole() override { note(onResized); }
   void suspendTerminal() override {}
   void resumeTerminal() override { note(onResumed); }
@@ -60,6 +61,7 @@ class RecordingPresenter final : public DrivenPresenter {
   std::function<void()> onResized;
   std::function<void()> onResumed;
   bool closed = false;
+  int terminalFd = -1;  // the terminal it draws on
   bool dividedByZeroQuietly = false;
 
  private:
@@ -168,9 +170,41 @@ TEST_P(DisplayActivityStopSignal, WakesTheSleepingProgramWithTheEndAt128PlusTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DisplayActivityStopSignal,
-                         testing::Values(StopSignalCase{"Int", SIGINT}, StopSignalCase{"Term", SIGTERM},
-                                         StopSignalCase{"Hup", SIGHUP}),
+                         testing::Values(StopSignalCase{"Int", SIGINT}, StopSignalCase{"Term", SIGTERM}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(DisplayActivityTest, AHangUpSignalEndsTheRunWithStatusOneAndSaysSo) {
+  ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
+  ASSERT_TRUE(display_.enterGraphicsMode());
+  raise(SIGHUP);
+  EXPECT_EQ(endOfRun(), 1);
+  EXPECT_EQ(activity_.failure(), "the terminal hung up (SIGHUP)");
+}
+
+// A terminal that goes away without a signal (its emulator closed; SIGHUP went to the shell
+// alone): the terminal of the keys, or the one that shows the picture.
+TEST_F(DisplayActivityTest, ATerminalThatHangsUpWithoutASignalEndsTheRunWithStatusOne) {
+  for (const bool ofTheKeys : {true, false}) {
+    SCOPED_TRACE(ofTheKeys ? "the keys' terminal" : "the picture's terminal");
+    PseudoTerminal terminal;
+    std::unique_ptr<TerminalInput> input;
+    DisplayActivity activity;
+    RecordingPresenter presenter;
+    if (ofTheKeys) {
+      input = TerminalInput::start(terminal.fd(), activity.typedKeys());
+      ASSERT_NE(input, nullptr);
+    } else {
+      presenter.terminalFd = terminal.fd();
+    }
+    ASSERT_TRUE(activity.start(presenter, input.get(), signals_));
+    terminal.hangUp();
+    std::optional<int> exitStatus;
+    while (!(exitStatus = activity.meet(display_, keys_))) activity.sleep(-1);
+    EXPECT_EQ(*exitStatus, 1);
+    EXPECT_EQ(activity.failure(), "the terminal hung up");
+    activity.stop();
+  }
+}
 
 TEST_F(DisplayActivityTest, ResizedTerminalIsDrawnWhole) {
   presenter_.onResized = [this] { seen(); };

@@ -88,6 +88,8 @@ void DesktopRun::raiseRunError(RunError code, ErrorLocation location) {
 
 ErrorLocation DesktopRun::locationOf(const void* codeAddress) const { return locationOfAddress(codeAddress); }
 
+bool DesktopRun::floatingPointFaultsTrap() const { return kFloatingPointFaultsTrap; }
+
 void DesktopRun::pump() {
   if (const std::optional<int> exitStatus = activity_.meet(display_, keys_)) {
     const std::string failure = activity_.failure();
@@ -123,6 +125,8 @@ void DesktopRun::end(int exitStatus, std::string_view reason) {
   display_.restoreAtExit();
   activity_.stop();
   errorConsole_.repeatOnTheConsole();
+  // The rate, when it was drawn over the picture, where the person looks now.
+  writeAll(STDOUT_FILENO, display_.printedText());
   terminalInput_.reset();
   signals_.reset();
   if (!reason.empty()) std::cerr << "orbitals: " << reason << '\n';

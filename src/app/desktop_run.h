@@ -46,6 +46,8 @@ class DesktopRun final : public RunControl, public EventPump, public DescriptorW
   // with status 1, as every end after it.
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation location) override;
   ErrorLocation locationOf(const void* codeAddress) const override;
+  // Where the processor traps (kFloatingPointFaultsTrap).
+  bool floatingPointFaultsTrap() const override;
 
   // What the display has sent, and the picture when it asks; an end it found ends the run.
   void pump() override;
@@ -56,7 +58,8 @@ class DesktopRun final : public RunControl, public EventPump, public DescriptorW
 
  private:
   // In order: the picture taken away (the window closed, the terminal's screen back), the
-  // display's thread ended, the report repeated on the console, the terminal's mode back,
+  // display's thread ended, the report or the rate repeated on the console (the terminal's
+  // normal screen, the terminal the window was started from), the terminal's mode back,
   // the signals' default actions back; `reason` on standard error; the process's end.
   [[noreturn]] void end(int exitStatus, std::string_view reason = {});
   Keyboard& keyboard();

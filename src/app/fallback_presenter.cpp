@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <string>
 #include <utility>
 
 #include "adapters/posix/descriptor_output.h"
@@ -29,9 +30,13 @@ bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
   } else if (terminal_.show(pixels, palette)) {
     showing_ = Showing::terminal;
   } else {
-    if (!terminal_.problem().empty()) {
-      writeAll(STDERR_FILENO, "orbitals: the picture cannot be shown on this terminal: " + terminal_.problem() + "\n");
-    }
+    const std::string onTheTerminal =
+        terminal_.problem().empty()
+            ? "there is none: neither standard output nor input is a terminal, and the process has no "
+              "controlling terminal"
+            : terminal_.problem();
+    writeAll(STDERR_FILENO, "orbitals: the picture cannot be shown: in a window, " + window_.problem() +
+                                "; on a terminal, " + onTheTerminal + "\n");
     return false;
   }
   return true;

@@ -16,6 +16,9 @@ class DrivenPresenter : public Presenter {
   virtual int windowEventDescriptor() const = 0;
   // The user has closed the window.
   virtual bool closeRequested() const = 0;
+  // The terminal that shows the picture, watched for its hang-up; -1 when the picture is
+  // not on a terminal.
+  virtual int terminalDescriptor() const = 0;
   // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
   virtual void redrawTerminalWhole() = 0;
   // The program stops and goes on: see TerminalPresenter::suspend and resume.
@@ -26,8 +29,8 @@ class DrivenPresenter : public Presenter {
 };
 
 // Shows the picture in a window when one can be opened, otherwise on the terminal
-// (see ControllingTerminal); show() fails when neither can, and says on standard error
-// what keeps the terminal from showing it. Made for one thread, with the floating-point
+// (see ControllingTerminal); show() fails when neither can, and says on standard error,
+// in one line, what kept each from showing it. Made for one thread, with the floating-point
 // traps off: the display's own (see DisplayActivity).
 class FallbackPresenter final : public DrivenPresenter {
  public:
@@ -44,6 +47,7 @@ class FallbackPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override;
   int windowEventDescriptor() const override { return window_.eventDescriptor(); }
   bool closeRequested() const override { return window_.closeRequested(); }
+  int terminalDescriptor() const override { return showing_ == Showing::terminal ? terminal_.descriptor() : -1; }
   void redrawTerminalWhole() override { terminal_.redrawWhole(); }
   void suspendTerminal() override { terminal_.suspend(); }
   void resumeTerminal() override { terminal_.resume(); }

@@ -131,8 +131,13 @@ void Display::writeText(std::string_view text) {
     charactersOnOutputLine_ += static_cast<int>(text.size());
     return;
   }
+  if (inGraphicsMode_) printedText_ += text;
   for (char character : text) {
-    if (cursor_.cursorColumn > kTextColumns) endLine();
+    // Wrapped on the screen; one line still in printedText_, as on a wider console.
+    if (cursor_.cursorColumn > kTextColumns) {
+      cursor_.cursorColumn = 1;
+      nextRow();
+    }
     drawCharacter(static_cast<unsigned char>(character));
     ++cursor_.cursorColumn;
   }
@@ -144,6 +149,7 @@ void Display::endLine() {
     charactersOnOutputLine_ = 0;
     return;
   }
+  if (inGraphicsMode_) printedText_ += "\r\n";
   cursor_.cursorColumn = 1;
   nextRow();
 }

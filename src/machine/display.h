@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "machine/byte_output.h"
@@ -79,12 +80,14 @@ class Display {
   }
   // The picture as it is now, pixels, palette and text.
   void copyPicture(ScreenPicture& picture) const;
+  // What the program printed onto the graphics screen (writeText, endLine), as a text
+  // console takes it ("\r\n" for a line end): for the console's own screen once the
+  // picture is gone. Empty when standard output is not the console, which has it already.
+  const std::string& printedText() const { return printedText_; }
 
   FrameBuffer& frameBuffer() { return frameBuffer_; }
   const FrameBuffer& frameBuffer() const { return frameBuffer_; }
   const Palette& palette() const { return palette_; }
-  TextCursor cursor() const { return cursor_; }
-  int textColour() const { return textColour_; }
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
@@ -113,4 +116,5 @@ class Display {
 
   // Standard output that is not the console: characters since the last line end.
   int charactersOnOutputLine_ = 0;
+  std::string printedText_;
 };

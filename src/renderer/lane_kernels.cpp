@@ -5,7 +5,11 @@
 
 namespace {
 
+#if defined(__aarch64__)
+const LaneKernel* const kKernels[] = {&kNeonLaneKernel};
+#else
 const LaneKernel* const kKernels[] = {&kSse2LaneKernel, &kAvx2LaneKernel, &kAvx512LaneKernel};
+#endif
 
 }  // namespace
 
@@ -20,7 +24,7 @@ const LaneKernel* laneKernelNamed(std::string_view name) {
 const LaneKernel& widestLaneKernel() {
   for (auto kernel = std::rbegin(kKernels); kernel != std::rend(kKernels); ++kernel)
     if ((*kernel)->runsHere()) return **kernel;
-  return kSse2LaneKernel;
+  return *kKernels[0];  // the narrowest runs on every machine of its kind
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -29,8 +33,8 @@ bool cpuHasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_suppo
 bool cpuHasAvx512() {
   return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("fma");
 }
-#else
-// The wider lanes are x86's alone; elsewhere (WebAssembly's 128-bit SIMD) the SSE2 ones run.
+#elif defined(__EMSCRIPTEN__)
+// The wider lanes are x86's alone; on WebAssembly's 128-bit SIMD the SSE2 ones run.
 bool cpuHasAvx2() { return false; }
 
 bool cpuHasAvx512() { return false; }

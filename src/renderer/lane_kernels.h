@@ -37,10 +37,15 @@ const LaneKernel* laneKernelNamed(std::string_view name);
 // The widest kernel that runs here.
 const LaneKernel& widestLaneKernel();
 
-// Each instruction set's kernel, defined where it is compiled for it.
+// Each instruction set's kernel, defined where it is compiled for it: on
+// 64-bit ARM NEON's, elsewhere (x86-64, WebAssembly) those of x86.
+#if defined(__aarch64__)
+extern const LaneKernel kNeonLaneKernel;
+#else
 extern const LaneKernel kSse2LaneKernel;
 extern const LaneKernel kAvx2LaneKernel;
 extern const LaneKernel kAvx512LaneKernel;
 
 bool cpuHasAvx2();    // with FMA
 bool cpuHasAvx512();  // the F and DQ parts, with FMA
+#endif

@@ -4,7 +4,8 @@
 #   orbitals_e2e.sh CASES CASE NAME=PATH...
 # CASES is the table of cases (cases.txt, whose head says what its columns mean); CASE names
 # the rows to run; each NAME=PATH gives the path of a program the rows name (orbitals,
-# orbitals-capture, ...) and of the window-closing tool (close-window). Exit status 0:
+# orbitals-capture, ...) and of the window-closing tool (close-window), emulator.NAME=COMMAND
+# the emulator that runs a program built for another processor. Exit status 0:
 # passed, 1: failed, 77: skipped (a tool it needs is missing), 2: the table is wrong.
 #
 # Each run checks the exit status and, where the row says, the bytes on standard output and
@@ -106,8 +107,10 @@ use_picture() {
     dumb) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER TERM=dumb) ;;
     # A terminal of that type, which does not say it has 24-bit colour, in a UTF-8 locale.
     TERM=*) picture=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u COLORTERM "$1" LC_ALL=C.UTF-8) ;;
-    window)
-      [ -n "$xvfb_pid" ] || start_x_server
+    # An X display of that name, and no Wayland display.
+    DISPLAY=*) picture=(env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$1") ;;
+    window | 'window '*)
+      [ -n "$xvfb_pid" ] || start_x_server "${1#window}"
       picture=(env -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11)
       ;;
     *) table_error "unknown picture $1" ;;
@@ -251,7 +254,7 @@ start_with_fifo() {
 
 end_with_fifo() {
   exec 7>&-
-  wait_until 10 exited || fail "the program did not end"
+  wait_until "$end_seconds" exited || fail "the program did not end"
   wait "$child"
   expect_status "the run" "$want_status" "$?"
 }
@@ -311,7 +314,7 @@ press_once() { ended || { keys "$1"; sleep 0.1; ended; }; }
 # Waits for the end of the run and checks its status and that the terminal is as it
 # was: same mode, normal screen, cursor shown, no process of the run left.
 end_in_pane() {
-  if ! wait_until 10 ended; then
+  if ! wait_until "$end_seconds" ended; then
     fail "the program did not end"
     return
   fi
@@ -328,10 +331,11 @@ end_in_pane() {
 
 # ---- the window on an X server of its own --------------------------------------------
 
-start_x_server() {
+start_x_server() {  # [WxH], 640x480 when not given
   need Xvfb xdotool
+  local size=${1# }
   # -displayfd: the server takes a free display number itself, so parallel cases never meet.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 640x480x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size:-640x480}x24" 3> "$work/display" > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 10 grep -qx '[0-9][0-9]*' "$work/display" || { fail "Xvfb did not start"; exit 1; }
   DISPLAY=":$(cat "$work/display")"
@@ -443,10 +447,36 @@ step_window_shown() { wait_until 30 window_settled || { fail "no window named Or
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "${program_path[close-window]}" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
+step_destroy_window() { "${program_path[close-window]}" --destroy "$window" || fail "could not destroy the window"; }
+# The X server ends, as when the desktop's session does.
+step_stop_x_server() { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""; }
+# The pane closes, its terminal hung up: the program sees it go without a signal.
+step_hang_up() { T kill-pane -t "$(pane_flag pane_id)"; }
+# The run ends with its terminal gone: its status, and no process of it left.
+step_ended_without_terminal() {
+  wait_until 10 ended || { fail "the program did not end"; has_ended=yes; return; }
+  expect_status "the run" "$want_status" "$(cat "$work/status")"
+  ! kill -0 "$pid" 2> /dev/null || fail "the program is still running"
+  has_ended=yes
+}
+# The window, as X places it, lies inside the screen and is 4:3 to the pixel.
+step_window_inside() {
+  local X Y WIDTH HEIGHT SCREEN screen_width screen_height
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+  ((X >= 0 && Y >= 0 && X + WIDTH <= screen_width && Y + HEIGHT <= screen_height)) ||
+    fail "the window ${WIDTH}x$HEIGHT+$X+$Y is not inside the ${screen_width}x$screen_height screen"
+  ((WIDTH * 3 - HEIGHT * 4 <= 3 && HEIGHT * 4 - WIDTH * 3 <= 3)) || fail "the window ${WIDTH}x$HEIGHT is not 4:3"
+}
 step_window_gone() { ! find_window || fail "the window is still there"; }
 # Standard output and standard error, after the end: a line matching, none, a count of lines.
 step_stdout() { grep -qE -- "$1" "$work/out" || fail "standard output does not hold /$1/"; }  # REGEX
 step_stdout_empty() { [ ! -s "$work/out" ] || fail "standard output is not empty"; }
+# Standard error is one line, which matches REGEX: nothing else, a library's included.
+step_stderr_only() {  # REGEX
+  [ "$(wc -l < "$work/stderr")" = 1 ] && grep -qE -- "$1" "$work/stderr" ||
+    fail "standard error is not just /$1/: $(cat "$work/stderr")"
+}
 step_stderr_empty() { [ ! -s "$work/stderr" ] || fail "standard error is not empty: $(cat "$work/stderr")"; }
 step_stdout_lines() {  # N REGEX: exactly N lines of standard output match
   local count
@@ -587,6 +617,21 @@ run_row() {
   program_name=${arguments[0]}
   local path=${program_path[$program_name]:-}
   [ -n "$path" ] || table_error "no path given for the program $program_name"
+  [ -e "$path" ] || skip "$program_name is not built ($path)"
+  # A program built for another processor runs under its emulator (emulator.NAME=QEMU), a
+  # qemu user-mode one. faketime's clock reaches that program through qemu's own readings of
+  # the clock (qemu gives the program no vDSO); the program itself must not try to load the
+  # library that LD_PRELOAD names for qemu.
+  # The seconds a run's end is waited for: under an emulator, which runs the animation some
+  # twenty times as slowly, more.
+  local -a start=("$path")
+  local emulator=${program_path[emulator.$program_name]:-}
+  end_seconds=10
+  if [ -n "$emulator" ]; then
+    need "$emulator"
+    start=(env QEMU_UNSET_ENV=LD_PRELOAD "$emulator" "$path")
+    end_seconds=60
+  fi
   # shellcheck disable=SC2059 # the bytes are written as a format, escapes and all
   case $input in 'file '*) printf -- "$(bytes_of "${input#file }")" > "$work/in" ;; esac
   surroundings=()
@@ -604,18 +649,18 @@ run_row() {
     [ -z "$typed_ahead" ] || mkfifo "$work/go"
     # shellcheck disable=SC2016 # expanded by that shell
     program=(sh -c 'echo $$ > "$0/pid"; if [ -p "$0/go" ]; then read -r _ < "$0/go"; fi; exec "$@"'
-      "$work" "$path" "${arguments[@]:1}")
+      "$work" "${start[@]}" "${arguments[@]:1}")
     start_in_pane "${clock[@]}" "${picture[@]}" "${program[@]}"
     [ -z "$typed_ahead" ] || type_ahead
   elif [ "$input" = fifo ]; then
     launch=fifo
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     # shellcheck disable=SC2016 # expanded by that shell
     [ ${#clock[@]} -eq 0 ] || program=(sh -c 'echo $$ > "$0/pid"; exec "$@"' "$work" "${program[@]}")
     start_with_fifo
   else
     launch=to-end
-    program=("$path" "${arguments[@]:1}")
+    program=("${start[@]}" "${arguments[@]:1}")
     run_to_end
     has_ended=yes
   fi

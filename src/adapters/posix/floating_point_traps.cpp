@@ -12,6 +12,18 @@ extern "C" const char __executable_start[];
 
 namespace {
 
+// Where a fault jumps to (null outside runWithFloatingPointTraps), and what the handler
+// found. Kept outside runWithFloatingPointTraps's frame: locals changed between sigsetjmp and
+// the jump would have no defined value afterwards.
+thread_local sigjmp_buf* tRecoveryPoint = nullptr;
+thread_local RunError tFaultCode = RunError::kOverflow;
+thread_local ErrorLocation tFaultLocation{};
+
+}  // namespace
+
+#if defined(__x86_64__)
+namespace {
+
 constexpr int kTrappedExceptions = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
 // Exception bits as both the x87 status and control words and MXCSR hold them.
@@ -20,13 +32,6 @@ constexpr std::uint32_t kDivisionByZeroBit = 0x04;
 constexpr std::uint32_t kOverflowBit = 0x08;
 constexpr std::uint32_t kTrappedBits = kInvalidBit | kDivisionByZeroBit | kOverflowBit;
 constexpr int kMxcsrMaskShift = 7;
-
-// Where a fault jumps to (null outside runWithFloatingPointTraps), and what the handler
-// found. Kept outside runWithFloatingPointTraps's frame: locals changed between sigsetjmp and
-// the jump would have no defined value afterwards.
-thread_local sigjmp_buf* tRecoveryPoint = nullptr;
-thread_local RunError tFaultCode = RunError::kOverflow;
-thread_local ErrorLocation tFaultLocation{};
 
 bool isLegacyPrefix(std::uint8_t byte) {
   switch (byte) {
@@ -100,14 +105,28 @@ void handleFloatingPointFault(int, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void resetFloatingPointUnit() {
-  fesetenv(FE_DFL_ENV);
-  feclearexcept(FE_ALL_EXCEPT);
-}
-
 void enableFloatingPointTraps() {
   resetFloatingPointUnit();
   feenableexcept(kTrappedExceptions);
+}
+
+void installFloatingPointFaultHandler() {
+  struct sigaction action {};
+  action.sa_sigaction = handleFloatingPointFault;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGFPE, &action, nullptr);
+}
+#else
+// No traps here: the exceptions stay masked, and no SIGFPE comes from the arithmetic.
+void enableFloatingPointTraps() { resetFloatingPointUnit(); }
+
+void installFloatingPointFaultHandler() {}
+#endif
+
+void resetFloatingPointUnit() {
+  fesetenv(FE_DFL_ENV);
+  feclearexcept(FE_ALL_EXCEPT);
 }
 
 FloatingPointTrapsOff::FloatingPointTrapsOff() : savedTraps_(fegetexcept()) {
@@ -117,14 +136,6 @@ FloatingPointTrapsOff::FloatingPointTrapsOff() : savedTraps_(fegetexcept()) {
 FloatingPointTrapsOff::~FloatingPointTrapsOff() {
   feclearexcept(FE_ALL_EXCEPT);
   feenableexcept(savedTraps_);
-}
-
-void installFloatingPointFaultHandler() {
-  struct sigaction action {};
-  action.sa_sigaction = handleFloatingPointFault;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
 }
 
 namespace {

@@ -5,20 +5,29 @@
 
 #include "machine/run_control.h"
 
-// Floating-point faults as real hardware traps, while the program runs.
+// Floating-point faults as real hardware traps, while the program runs, on x86-64.
 //
 // With traps enabled an invalid operation, a division by zero and an overflow stop the
 // instruction and raise SIGFPE, for the x87 unit (long double) and SSE (float, double) alike;
 // underflow, inexact results and denormal operands go on silently. The C library, SDL and
 // chafa are not written for trapping arithmetic, so every call into them while the program
 // runs (the clock, the run's loop) is made inside a FloatingPointTrapsOff guard.
+//
+// Elsewhere (64-bit ARM, whose trap enable bits are optional and which Linux machines rarely
+// have) there are none: the program runs with every exception masked and checks the
+// operations that can fault before it carries them out (RunControl::floatingPointFaultsTrap).
+#if defined(__x86_64__)
+inline constexpr bool kFloatingPointFaultsTrap = true;
+#else
+inline constexpr bool kFloatingPointFaultsTrap = false;
+#endif
 
 // Default environment (64-bit significand, round to nearest even), all exceptions masked,
 // no exception flags pending. Used at the start of the run and before its end.
 void resetFloatingPointUnit();
 
 // resetFloatingPointUnit, then traps for invalid, division by zero and overflow on the
-// calling thread.
+// calling thread (where kFloatingPointFaultsTrap).
 void enableFloatingPointTraps();
 
 // Turns the calling thread's traps off for its lifetime and puts them back after, with the

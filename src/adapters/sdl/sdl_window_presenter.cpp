@@ -3,10 +3,13 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "adapters/sdl/window_keys.h"
 #include "machine/presented_picture.h"
@@ -26,18 +29,93 @@ bool driverChosen() { return SDL_getenv("SDL_VIDEODRIVER") != nullptr; }
 
 bool desktopNamed() { return SDL_getenv("DISPLAY") != nullptr || SDL_getenv("WAYLAND_DISPLAY") != nullptr; }
 
+// A Wayland display that can be looked for: its socket is in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY is a path, and Wayland's library complains on standard error without it.
+bool waylandNamed() {
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  return wayland != nullptr && (wayland[0] == '/' || SDL_getenv("XDG_RUNTIME_DIR") != nullptr);
+}
+
+// The window system the environment names, for SDL to try alone: without it SDL goes on
+// from a failed X server to Wayland, whose library then complains on standard error of a
+// missing XDG_RUNTIME_DIR, which has nothing to do with the failure. Both named: SDL's order.
+const char* namedDriver() {
+  const bool x11 = SDL_getenv("DISPLAY") != nullptr;
+  const bool wayland = waylandNamed();
+  if (x11 && !wayland) return "x11";
+  if (wayland && !x11) return "wayland";
+  return nullptr;
+}
+
+// What the environment names, for the user: "the X display ':1'", or the like.
+std::string namedDesktop() {
+  std::string named;
+  if (const char* display = SDL_getenv("DISPLAY")) named = "the X display '" + std::string(display) + "'";
+  if (waylandNamed())
+    named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + SDL_getenv("WAYLAND_DISPLAY") + "'";
+  return named;
+}
+
+// Where the window opens (see windowPlace), on the first display: its usable area and its
+// bounds as SDL knows them; centred at the start size when SDL knows none.
+PictureRect startPlace(const WindowFrame& frame) {
+  SDL_Rect bounds{};
+  SDL_Rect usable{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+    return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight};
+  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = bounds;
+  return windowPlace({usable.x, usable.y, usable.w, usable.h}, {bounds.x, bounds.y, bounds.w, bounds.h}, kStartWidth,
+                     kStartHeight, frame);
+}
+
 bool showsNothing(const char* driver) {
   return driver == nullptr || SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
          SDL_strcmp(driver, "evdev") == 0;
 }
 
+// An error the X server reported for a request of the window's: another program may have
+// destroyed the window. Xlib's own handler would print its report and end the process at
+// once; the error is noted instead, and the next update() ends the run with it (SDL's
+// requests meanwhile fail alike, and go unreported). On the display's thread only.
+std::string gXError;
+
+int noteXError(::Display* display, XErrorEvent* error) {
+  if (!gXError.empty()) return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    gXError = "the window was destroyed by another program";
+  } else {
+    char text[160] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    gXError = std::string("the X server refused a request of the window's (") + text + ")";
+  }
+  return 0;
+}
+
+// The connection to the X server is lost (the server has gone, or another program cut the
+// window's client off): Xlib ends the process with status 1 when this returns, and the
+// terminal gets its mode back at the process's exit (TerminalInput). Only the message is
+// the program's own.
+int reportConnectionLost(::Display* display) {
+  const std::string message = "orbitals: the connection to the X server '" + std::string(DisplayString(display)) +
+                              "' is lost: the server has gone, or another program has cut the window off\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+  return 0;
+}
+
+// The window's connection to the X server; null for other window systems.
+::Display* xDisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
 // The X connection's descriptor, which turns readable when an event arrives; -1 for other
 // window systems.
 int eventDescriptorOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
-  return ConnectionNumber(info.info.x11.display);
+  ::Display* display = xDisplayOf(window);
+  return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
 // Alt+Enter, which the program itself ignores, toggles full screen as DOS boxes did.
@@ -98,19 +176,70 @@ bool SdlWindowPresenter::show(const FrameBuffer& pixels, const Palette& palette)
 }
 
 bool SdlWindowPresenter::open() {
-  if (!driverChosen() && !desktopNamed()) return false;
+  if (!driverChosen() && !desktopNamed()) {
+    problem_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (!driverChosen() && namedDriver() == nullptr && !waylandNamed() && SDL_getenv("DISPLAY") == nullptr) {
+    problem_ = "WAYLAND_DISPLAY names '" + std::string(SDL_getenv("WAYLAND_DISPLAY")) +
+               "', but XDG_RUNTIME_DIR, where it would be, is not set";
+    return false;
+  }
+  if (!driverChosen() && namedDriver() != nullptr) SDL_SetHint(SDL_HINT_VIDEODRIVER, namedDriver());
   video_ = std::make_unique<Video>();
-  if (!video_->started()) return false;
-  if (!driverChosen() && showsNothing(SDL_GetCurrentVideoDriver())) return false;
-  window_.reset(SDL_CreateWindow("Orbitals", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                                 kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
-  if (window_ == nullptr) return false;
+  if (!video_->started()) {
+    problem_ = driverChosen() ? "SDL's video driver '" + std::string(SDL_getenv("SDL_VIDEODRIVER")) +
+                                    "' did not start (" + SDL_GetError() + ")"
+                              : namedDesktop() + " cannot be reached";
+    return false;
+  }
+  if (!driverChosen() && showsNothing(SDL_GetCurrentVideoDriver())) {
+    problem_ = "SDL found no window system, only its video driver '" +
+               std::string(SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "") + "'";
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+  if (x11) {
+    gXError.clear();
+    XSetErrorHandler(noteXError);
+    XSetIOErrorHandler(reportConnectionLost);
+  }
+  const PictureRect place = startPlace({});
+  window_.reset(SDL_CreateWindow("Orbitals", place.x, place.y, place.width, place.height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (window_ == nullptr) {
+    problem_ = std::string("SDL could not open a window (") + SDL_GetError() + ")";
+    return false;
+  }
   setIcon(window_.get());
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (renderer_ == nullptr) return false;
+  if (renderer_ == nullptr) {
+    problem_ = std::string("SDL could not draw in its window (") + SDL_GetError() + ")";
+    return false;
+  }
+  // After the renderer, which may have made the window anew.
+  if (x11) xDisplay_ = xDisplayOf(window_.get());
+  fitToTheDesktop();
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight));
   return texture_ != nullptr;
+}
+
+// The window manager's frame, once it has put one around the window, must fit the desktop
+// too: the window is made smaller where it would not.
+void SdlWindowPresenter::fitToTheDesktop() {
+  WindowFrame frame;
+  SDL_PumpEvents();
+  if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
+  if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
+  const PictureRect place = startPlace(frame);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  if (place.width >= width && place.height >= height) return;
+  SDL_SetWindowSize(window_.get(), place.width, place.height);
+  SDL_SetWindowPosition(window_.get(), place.x, place.y);
 }
 
 void SdlWindowPresenter::restore() { close(); }
@@ -119,12 +248,18 @@ void SdlWindowPresenter::close() {
   texture_.reset();
   renderer_.reset();
   window_.reset();
+  // The X server's answers to those requests, while its errors are still noted here: SDL puts
+  // Xlib's own handler back as it shuts down, which would report a destroyed window's and end
+  // the process.
+  if (xDisplay_ != nullptr) XSync(xDisplay_, False);
+  xDisplay_ = nullptr;
   video_.reset();
   eventDescriptor_ = -1;
 }
 
 Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   if (window_ == nullptr) return Clock::time_point::max();
+  if (!gXError.empty()) throw std::runtime_error(gXError);
   handleEvents();
   // At the screen's pace: one drawing a refresh.
   if (now >= nextDraw_) {
@@ -134,6 +269,7 @@ Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
     // Drawing may have read events from the window system: they are handled at once.
     handleEvents();
   }
+  if (!gXError.empty()) throw std::runtime_error(gXError);
   const bool owed = !shownPictureIsCurrent_;  // the window was exposed or resized meanwhile
   return owed || eventDescriptor_ < 0 ? nextDraw_ : Clock::time_point::max();
 }

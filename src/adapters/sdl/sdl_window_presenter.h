@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "machine/key_buffer.h"
 #include "machine/presenter.h"
@@ -18,12 +19,18 @@ struct SDL_Window;
 // when the picture changed or the window needs it. Every call is made on one thread,
 // the one that shows the picture: SDL wants its video and its events there.
 //
-// show() opens the window; false when none can be opened. A window is tried
-// on the desktop that DISPLAY or WAYLAND_DISPLAY names, or with the video
-// driver that SDL_VIDEODRIVER chooses; the drivers that show nothing
-// (offscreen, dummy) and the console's graphics device are used only when
-// chosen so. restore() closes it and shuts SDL video down. SDL's own
-// SIGINT/SIGTERM handlers are not installed: stop signals stay the program's.
+// show() opens the window; false when none can be opened, and problem() says why. A
+// window is tried on the desktop that DISPLAY or WAYLAND_DISPLAY names (that one alone
+// when only one is named), or with the video driver that SDL_VIDEODRIVER chooses; the
+// drivers that show nothing (offscreen, dummy) and the console's graphics device are used
+// only when chosen so. The window opens at 960 x 720, or as large as fits the desktop's
+// usable area with its frame, 4:3 (see windowPlace). restore() closes it and shuts SDL
+// video down. SDL's own SIGINT/SIGTERM handlers are not installed: stop signals stay the
+// program's.
+//
+// When the X server reports an error for the window's requests (another program destroyed
+// the window), update() throws std::runtime_error saying so; a lost connection to the X
+// server ends the process with status 1 and the program's own message (Xlib's way).
 //
 // update() handles the window's events: a key going down (or repeating) puts
 // its keystroke into the key buffer, except Alt+Enter, which toggles full screen;
@@ -43,6 +50,8 @@ class SdlWindowPresenter final : public Presenter {
   Clock::time_point nextDrawing() const { return window_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
   // Whether the window fills the screen (Alt+Enter).
   bool fullScreen() const;
+  // Why show() failed, for the user.
+  const std::string& problem() const { return problem_; }
   // Set once the user has closed the window; stays set.
   bool closeRequested() const { return closeRequested_; }
   // Readable when the window system has sent an event (the X connection); -1 when the
@@ -70,12 +79,15 @@ class SdlWindowPresenter final : public Presenter {
   };
 
   bool open();
+  void fitToTheDesktop();
   void close();
   void handleEvents();
   void toggleFullScreen();
   void draw();
 
   KeyBuffer& keys_;
+  std::string problem_;
+  struct _XDisplay* xDisplay_ = nullptr;  // the X connection, on X11
   bool closeRequested_ = false;
   std::unique_ptr<Video> video_;
   std::unique_ptr<SDL_Window, SdlRelease> window_;

@@ -168,8 +168,15 @@ class ParallelFrames {
 ChosenRenderer::ChosenRenderer(std::string_view name) {
   if (name == "straightforward") return;
   const LaneKernel* kernel = name.empty() ? &widestLaneKernel() : laneKernelNamed(name);
-  if (kernel == nullptr)
-    throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (straightforward, sse2, avx2 or avx512)");
+  if (kernel == nullptr) {
+    // The renderers this build has: "straightforward, sse2, avx2 or avx512" on x86-64.
+    std::string known = "straightforward";
+    const auto kernels = laneKernels();
+    for (std::size_t k = 0; k < kernels.size(); ++k) {
+      known += (k + 1 < kernels.size() ? ", " : " or ") + std::string(kernels[k]->name);
+    }
+    throw std::invalid_argument("unknown renderer '" + std::string(name) + "' (" + known + ")");
+  }
   if (!kernel->runsHere())
     throw std::invalid_argument("this processor lacks the instructions of renderer '" + std::string(name) + "'");
   fast_.emplace(*kernel);

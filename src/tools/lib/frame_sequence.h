@@ -19,9 +19,9 @@ struct RenderedFrame {
 };
 
 // The renderer of the headless tools, chosen by name: "straightforward" (one
-// long-double traceSample call per sample), "sse2", "avx2" or "avx512" (the
-// fast renderer on those lanes), or "" for the fast renderer on the widest
-// lanes this machine has.
+// long-double traceSample call per sample), a lane kernel's name ("sse2",
+// "avx2" or "avx512"; "neon" on 64-bit ARM: the fast renderer on those lanes),
+// or "" for the fast renderer on the widest lanes this machine has.
 class ChosenRenderer {
  public:
   // Throws std::invalid_argument for another name or lanes the machine lacks.
