@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "adapters/posix/run_state.h"
 
 namespace {
+
+constexpr int kDisplayNiceness = 10;
 
 // A poll()'s timeout for a wake-up time, to the nanosecond (a frame's time at 1000 frames a
 // second is a millisecond); null: no limit.
@@ -126,6 +129,10 @@ std::string DisplayActivity::failure() {
 void DisplayActivity::run() {
   // Whatever the thread that started it had: SDL, chafa and the C library run here.
   resetFloatingPointUnit();
+  // Where the processors are too few for both, the program's thread goes first: it is the
+  // rate's, and a picture drawn a little later shows the same frames. (Linux: a nice value
+  // per thread.)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + kDisplayNiceness);
   try {
     serve();
     return;

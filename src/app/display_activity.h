@@ -70,7 +70,8 @@ class DisplayActivity final : public DisplayOutput {
   // The picture taken away (the presenter restored) and the thread ended. Once is enough.
   void stop();
 
-  // For the display, on the program's thread, which waits for the display's answer.
+  // For the display, on the program's thread, which waits for the display's answer. The
+  // picture itself comes at the meets, from the display (its frame buffer and palette).
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override { stop(); }
 

@@ -88,8 +88,6 @@ class Display {
   FrameBuffer& frameBuffer() { return frameBuffer_; }
   const FrameBuffer& frameBuffer() const { return frameBuffer_; }
   const Palette& palette() const { return palette_; }
-  TextCursor cursor() const { return cursor_; }
-  int textColour() const { return textColour_; }
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
