@@ -149,6 +149,8 @@ SdlWindowPresenter::Video::Video() {
 
 SdlWindowPresenter::Video::~Video() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL keeps per-thread data (its error text) that only its own threads free at their end.
+  SDL_TLSCleanup();
 }
 
 SdlWindowPresenter::SdlWindowPresenter(KeyBuffer& keys) : keys_(keys) {}
