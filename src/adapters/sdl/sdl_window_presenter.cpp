@@ -295,8 +295,7 @@ bool SdlWindowPresenter::fullScreen() const {
 // The desktop's own size, not a change of video mode: the picture keeps its 4:3 shape and
 // its square-edged pixels at any size (see draw).
 void SdlWindowPresenter::toggleFullScreen() {
-  const bool fullScreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_.get(), fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   shownPictureIsCurrent_ = false;
   nextDraw_ = Clock::time_point{};
 }
