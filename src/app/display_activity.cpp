@@ -36,8 +36,11 @@ const timespec* timeoutUntil(Presenter::Clock::time_point wakeUp, timespec& time
 
 Doorbell::Doorbell() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-Doorbell::~Doorbell() {
-  if (fd_ >= 0) close(fd_);
+Doorbell::~Doorbell() { close(); }
+
+void Doorbell::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void Doorbell::ring() const {
@@ -67,13 +70,17 @@ bool DisplayActivity::start(DrivenPresenter& presenter, TerminalInput* terminalI
 }
 
 void DisplayActivity::stop() {
-  if (!thread_.joinable()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    stopAsked_ = true;
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopAsked_ = true;
+    }
+    displayBell_.ring();
+    thread_.join();
   }
-  displayBell_.ring();
-  thread_.join();
+  // Nothing rings once the display has ended; the run may end by exit(), which destroys nothing.
+  programBell_.close();
+  displayBell_.close();
 }
 
 bool DisplayActivity::show(const FrameBuffer&, const Palette&) {

@@ -26,6 +26,7 @@ class Doorbell {
   void ring() const;
   // Takes the rings so far: the descriptor is readable again from the next ring on.
   void answer() const;
+  void close();
 
  private:
   int fd_;
@@ -67,7 +68,8 @@ class DisplayActivity final : public DisplayOutput {
   // Starts the display's thread, which uses the presenter, the terminal's keyboard (none:
   // null) and the signal pipe from now until stop(). False when it cannot start (errno).
   bool start(DrivenPresenter& presenter, TerminalInput* terminalInput, SignalPipe& signals);
-  // The picture taken away (the presenter restored) and the thread ended. Once is enough.
+  // The picture taken away (the presenter restored), the thread ended and its doorbells
+  // closed. Once is enough.
   void stop();
 
   // For the display, on the program's thread, which waits for the display's answer. The

@@ -34,7 +34,7 @@ class DrivenPresenter : public Presenter {
 // traps off: the display's own (see DisplayActivity).
 class FallbackPresenter final : public DrivenPresenter {
  public:
-  enum class Showing { nothing, window, terminal };
+  enum class Showing { kNothing, kWindow, kTerminal };
 
   // The window puts its keystrokes into `keys`; the terminal picture goes to terminalFd
   // (-1: there is no terminal).
@@ -47,7 +47,7 @@ class FallbackPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override;
   int windowEventDescriptor() const override { return window_.eventDescriptor(); }
   bool closeRequested() const override { return window_.closeRequested(); }
-  int terminalDescriptor() const override { return showing_ == Showing::terminal ? terminal_.descriptor() : -1; }
+  int terminalDescriptor() const override { return showing_ == Showing::kTerminal ? terminal_.descriptor() : -1; }
   void redrawTerminalWhole() override { terminal_.redrawWhole(); }
   void suspendTerminal() override { terminal_.suspend(); }
   void resumeTerminal() override { terminal_.resume(); }
@@ -61,5 +61,5 @@ class FallbackPresenter final : public DrivenPresenter {
 
   SdlWindowPresenter window_;
   TerminalPresenter terminal_;
-  Showing showing_ = Showing::nothing;
+  Showing showing_ = Showing::kNothing;
 };

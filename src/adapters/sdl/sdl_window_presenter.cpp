@@ -149,6 +149,8 @@ SdlWindowPresenter::Video::Video() {
 
 SdlWindowPresenter::Video::~Video() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL keeps per-thread data (its error text) that only its own threads free at their end.
+  SDL_TLSCleanup();
 }
 
 SdlWindowPresenter::SdlWindowPresenter(KeyBuffer& keys) : keys_(keys) {}
@@ -180,7 +182,7 @@ bool SdlWindowPresenter::open() {
     problem_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  if (!driverChosen() && namedDriver() == nullptr && !waylandNamed() && SDL_getenv("DISPLAY") == nullptr) {
+  if (!driverChosen() && SDL_getenv("DISPLAY") == nullptr && !waylandNamed()) {
     problem_ = "WAYLAND_DISPLAY names '" + std::string(SDL_getenv("WAYLAND_DISPLAY")) +
                "', but XDG_RUNTIME_DIR, where it would be, is not set";
     return false;
@@ -227,17 +229,13 @@ bool SdlWindowPresenter::open() {
 }
 
 // The window manager's frame, once it has put one around the window, must fit the desktop
-// too: the window is made smaller where it would not.
+// too: the window is placed again with it, smaller where it would not fit.
 void SdlWindowPresenter::fitToTheDesktop() {
   WindowFrame frame;
   SDL_PumpEvents();
   if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
   if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
   const PictureRect place = startPlace(frame);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_.get(), &width, &height);
-  if (place.width >= width && place.height >= height) return;
   SDL_SetWindowSize(window_.get(), place.width, place.height);
   SDL_SetWindowPosition(window_.get(), place.x, place.y);
 }
@@ -300,8 +298,7 @@ bool SdlWindowPresenter::fullScreen() const {
 // The desktop's own size, not a change of video mode: the picture keeps its 4:3 shape and
 // its square-edged pixels at any size (see draw).
 void SdlWindowPresenter::toggleFullScreen() {
-  const bool fullScreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_.get(), fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   shownPictureIsCurrent_ = false;
   nextDraw_ = Clock::time_point{};
 }
