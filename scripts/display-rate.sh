@@ -179,11 +179,17 @@ awk -v seconds="$seconds" '
   }
   { ++count[$1]; rates[$1, count[$1]] = $2; all[$1] = all[$1] " " $2 }
   END {
+    # Each turn'"'"'s ratio to the dummy driver run just before it, and their median too.
+    for (i = 1; i <= count["loop-dummy"]; ++i) {
+      rates["window-ratio", i] = rates["loop-window", i] / rates["loop-dummy", i]
+      rates["terminal-ratio", i] = rates["loop-terminal", i] / rates["loop-dummy", i]
+    }
+    count["window-ratio"] = count["terminal-ratio"] = count["loop-dummy"]
     dummy = median("loop-dummy")
-    printf "  --loop, %s s then a key\n", seconds
-    printf "    dummy driver       %8.0f                (%s )\n", dummy, all["loop-dummy"]
-    printf "    window             %8.0f  ratio %.2f    (%s )\n", median("loop-window"), median("loop-window") / dummy, all["loop-window"]
-    printf "    terminal 200x60    %8.0f  ratio %.2f    (%s )\n", median("loop-terminal"), median("loop-terminal") / dummy, all["loop-terminal"]
+    printf "  --loop, %s s then a key                ratio of the medians, median of the turns'"'"' ratios\n", seconds
+    printf "    dummy driver       %8.0f                         (%s )\n", dummy, all["loop-dummy"]
+    printf "    window             %8.0f  %.2f  %.2f            (%s )\n", median("loop-window"), median("loop-window") / dummy, median("window-ratio"), all["loop-window"]
+    printf "    terminal 200x60    %8.0f  %.2f  %.2f            (%s )\n", median("loop-terminal"), median("loop-terminal") / dummy, median("terminal-ratio"), all["loop-terminal"]
     printf "  --fps 1000, 200 frames\n"
     printf "    window             %8.1f                (%s )\n", median("fps-window"), all["fps-window"]
     printf "    terminal 80x24     %8.1f                (%s )\n", median("fps-terminal"), all["fps-terminal"]
