@@ -255,22 +255,27 @@ TEST_F(DisplayActivityTerminalTest, GoingOnAfterAStopTakesTheTerminalsRawModeAga
 // display rings or its time comes, false, so that the program meets the display and sleeps
 // again.
 TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
+  presenter_.onDrawn = [this](int) { seen(); };  // a key typed at each drawing: the display rings
   ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
-  ASSERT_TRUE(display_.enterGraphicsMode());  // the display asks for pictures meanwhile: it rings
+  ASSERT_TRUE(display_.enterGraphicsMode());
   Pipe input;
-  int rings = 0;
   // Until the first ending that is true, as the run's wait loops; false if `deadline` came.
   auto sleepUntilReadable = [&](Clock::time_point deadline) {
     while (Clock::now() < deadline) {
       if (activity_.sleep(input.readEnd(), deadline)) return true;
-      rings += Clock::now() < deadline;
       activity_.meet(display_, keys_);
     }
     return false;
   };
 
-  EXPECT_FALSE(sleepUntilReadable(Clock::now() + std::chrono::milliseconds(50))) << "nothing to read yet";
-  EXPECT_GT(rings, 0) << "the display rang meanwhile";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  int rings = 0;
+  while (rings == 0 && Clock::now() < deadline) {
+    activity_.meet(display_, keys_);
+    ASSERT_FALSE(activity_.sleep(input.readEnd(), deadline)) << "nothing to read yet";
+    rings += Clock::now() < deadline;
+  }
+  EXPECT_EQ(rings, 1) << "the display rang";
 
   input.send("x");
   ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
