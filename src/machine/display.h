@@ -44,11 +44,6 @@ struct ScreenPicture {
   }
 };
 
-struct TextCursor {
-  int cursorRow = 1;     // 1..25
-  int cursorColumn = 1;  // 1..41; 41 stands just past column 40
-};
-
 // The 320 x 200, 256-colour screen as the program sees it: the frame buffer, the
 // palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
 class Display {
@@ -91,6 +86,11 @@ class Display {
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
+  struct TextCursor {
+    int cursorRow = 1;     // 1..25
+    int cursorColumn = 1;  // 1..41; 41 stands just past column 40
+  };
+
   void drawCharacter(unsigned char code);
   void nextRow();
   void scrollTextWindow();

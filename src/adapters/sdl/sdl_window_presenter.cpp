@@ -253,6 +253,9 @@ void SdlWindowPresenter::close() {
   xDisplay_ = nullptr;
   video_.reset();
   eventDescriptor_ = -1;
+  // SDL keeps data of its own (its error text) for each thread that calls it, and frees it
+  // only for threads it made: the thread that showed the window ends with the run.
+  SDL_TLSCleanup();
 }
 
 Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
