@@ -13,7 +13,7 @@
 # Usage: scripts/install-deps.sh [demo|test|web|package|arm64|sanitize|memcheck|fuzz]...
 set -eu
 
-demo="cmake make pkg-config clang libsdl2-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
+demo="cmake make pkg-config clang libsdl2-dev libx11-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
 # GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
 test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
 # The web page: Debian's emscripten, node to run its compiler and its output, a compiler for

@@ -142,8 +142,7 @@ TEST(AnimationDriver, TheRateIsDrawnNearWhiteInTheTopTextRowOnly) {
     }
   }
   EXPECT_GT(glyphPixels, 0);
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{2, 1, 255}));
 }
 
 TEST(AnimationDriver, AScreenThatCannotShowEndsTheRunWithIllegalFunctionCall) {
@@ -195,7 +194,7 @@ TEST_F(FrameRateWithoutTraps, AZeroElapsedTimeEndsTheRunAsTheTrapWould) {
     } catch (const RunErrorRaised& error) {
       EXPECT_EQ(error.code, expected) << frame << " frames";
     }
-    EXPECT_EQ(display.cursor().cursorRow, 1) << "nothing is printed";
+    EXPECT_EQ(display.printedText(), "") << "nothing is printed";
     EXPECT_EQ(keyboard.waits, 0);
   }
 }
@@ -203,7 +202,7 @@ TEST_F(FrameRateWithoutTraps, AZeroElapsedTimeEndsTheRunAsTheTrapWould) {
 TEST_F(FrameRateWithoutTraps, AnElapsedTimePrintsTheRate) {
   SteppingClock clock({6.0f});
   reportFrameRate(display, keyboard, clock, runControl, 200, 5.0f);
-  EXPECT_EQ(display.cursor().cursorRow, 2);
+  EXPECT_EQ(display.printedText(), " 200 \r\n");
   EXPECT_EQ(keyboard.waits, 1);
 }
 

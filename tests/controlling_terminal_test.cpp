@@ -16,19 +16,23 @@ bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 TEST(ControllingTerminal, StandardOutputWhenItIsTheTerminal) {
   PseudoTerminal terminal;
   Pipe input;
-  const auto found = ControllingTerminal::find(terminal.fd(), input.readEnd(), "/nonexistent");
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(found->fd(), terminal.fd());
-  EXPECT_FALSE(found->opened());
+  {
+    const auto found = ControllingTerminal::find(terminal.fd(), input.readEnd(), "/nonexistent");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->fd(), terminal.fd());
+  }
+  EXPECT_TRUE(isOpen(terminal.fd())) << "standard output stays open";
 }
 
 TEST(ControllingTerminal, StandardInputWhenOutputIsRedirectedAndInputCanBeWritten) {
   PseudoTerminal terminal;
   Pipe output;
-  const auto found = ControllingTerminal::find(output.writeEnd(), terminal.fd(), "/nonexistent");
-  ASSERT_TRUE(found.has_value());
-  EXPECT_EQ(found->fd(), terminal.fd());
-  EXPECT_FALSE(found->opened());
+  {
+    const auto found = ControllingTerminal::find(output.writeEnd(), terminal.fd(), "/nonexistent");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->fd(), terminal.fd());
+  }
+  EXPECT_TRUE(isOpen(terminal.fd())) << "standard input stays open";
 }
 
 TEST(ControllingTerminal, OpensTheTerminalWhenNeitherStandardDescriptorCanShowIt) {
@@ -41,7 +45,6 @@ TEST(ControllingTerminal, OpensTheTerminalWhenNeitherStandardDescriptorCanShowIt
   {
     const auto found = ControllingTerminal::find(output.writeEnd(), readOnlyInput, path.c_str());
     ASSERT_TRUE(found.has_value());
-    EXPECT_TRUE(found->opened());
     openedFd = found->fd();
     EXPECT_NE(openedFd, readOnlyInput);
     EXPECT_EQ(isatty(openedFd), 1);

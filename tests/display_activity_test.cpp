@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -46,6 +47,7 @@ class RecordingPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override { return pixels_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
   int windowEventDescriptor() const override { return -1; }
   bool closeRequested() const override { return closed; }
+  int terminalDescriptor() const override { return terminalFd; }
   void redrawTerminalWhole() override { note(onResized); }
   void suspendTerminal() override {}
   void resumeTerminal() override { note(onResumed); }
@@ -60,6 +62,7 @@ class RecordingPresenter final : public DrivenPresenter {
   std::function<void()> onResized;
   std::function<void()> onResumed;
   bool closed = false;
+  int terminalFd = -1;  // the terminal it draws on
   bool dividedByZeroQuietly = false;
 
  private:
@@ -168,9 +171,41 @@ TEST_P(DisplayActivityStopSignal, WakesTheSleepingProgramWithTheEndAt128PlusTheS
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, DisplayActivityStopSignal,
-                         testing::Values(StopSignalCase{"Int", SIGINT}, StopSignalCase{"Term", SIGTERM},
-                                         StopSignalCase{"Hup", SIGHUP}),
+                         testing::Values(StopSignalCase{"Int", SIGINT}, StopSignalCase{"Term", SIGTERM}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(DisplayActivityTest, AHangUpSignalEndsTheRunWithStatusOneAndSaysSo) {
+  ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
+  ASSERT_TRUE(display_.enterGraphicsMode());
+  raise(SIGHUP);
+  EXPECT_EQ(endOfRun(), 1);
+  EXPECT_EQ(activity_.failure(), "the terminal hung up (SIGHUP)");
+}
+
+// A terminal that goes away without a signal (its emulator closed; SIGHUP went to the shell
+// alone): the terminal of the keys, or the one that shows the picture.
+TEST_F(DisplayActivityTest, ATerminalThatHangsUpWithoutASignalEndsTheRunWithStatusOne) {
+  for (const bool ofTheKeys : {true, false}) {
+    SCOPED_TRACE(ofTheKeys ? "the keys' terminal" : "the picture's terminal");
+    PseudoTerminal terminal;
+    std::unique_ptr<TerminalInput> input;
+    DisplayActivity activity;
+    RecordingPresenter presenter;
+    if (ofTheKeys) {
+      input = TerminalInput::start(terminal.fd(), activity.typedKeys());
+      ASSERT_NE(input, nullptr);
+    } else {
+      presenter.terminalFd = terminal.fd();
+    }
+    ASSERT_TRUE(activity.start(presenter, input.get(), signals_));
+    terminal.hangUp();
+    std::optional<int> exitStatus;
+    while (!(exitStatus = activity.meet(display_, keys_))) activity.sleep(-1);
+    EXPECT_EQ(*exitStatus, 1);
+    EXPECT_EQ(activity.failure(), "the terminal hung up");
+    activity.stop();
+  }
+}
 
 TEST_F(DisplayActivityTest, ResizedTerminalIsDrawnWhole) {
   presenter_.onResized = [this] { seen(); };
@@ -215,13 +250,42 @@ TEST_F(DisplayActivityTerminalTest, GoingOnAfterAStopTakesTheTerminalsRawModeAga
   EXPECT_EQ(mode.c_cc[VINTR], _POSIX_VDISABLE);
 }
 
-TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptor) {
+// The wait of a key poll on redirected input: it ends, true, when the descriptor has a byte
+// or has ended, and leaves the byte to the keyboard; with nothing there it ends only as the
+// display rings or its time comes, false, so that the program meets the display and sleeps
+// again.
+TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
+  presenter_.onDrawn = [this](int) { seen(); };  // a key typed at each drawing: the display rings
   ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
+  ASSERT_TRUE(display_.enterGraphicsMode());
   Pipe input;
+  // Until the first ending that is true, as the run's wait loops; false if `deadline` came.
+  auto sleepUntilReadable = [&](Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+      if (activity_.sleep(input.readEnd(), deadline)) return true;
+      activity_.meet(display_, keys_);
+    }
+    return false;
+  };
+
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  int rings = 0;
+  while (rings == 0 && Clock::now() < deadline) {
+    activity_.meet(display_, keys_);
+    ASSERT_FALSE(activity_.sleep(input.readEnd(), deadline)) << "nothing to read yet";
+    rings += Clock::now() < deadline;
+  }
+  EXPECT_EQ(rings, 1) << "the display rang";
+
   input.send("x");
-  while (!activity_.sleep(input.readEnd())) activity_.meet(display_, keys_);
-  input.closeWriteEnd();  // an ended input is readable too
-  while (!activity_.sleep(input.readEnd())) activity_.meet(display_, keys_);
+  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  char byte = 0;
+  EXPECT_EQ(read(input.readEnd(), &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+
+  input.closeWriteEnd();  // an ended input is readable too: the keyboard reads its end
+  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  EXPECT_EQ(read(input.readEnd(), &byte, 1), 0);
 }
 
 TEST_F(DisplayActivityTest, SleepEndsAtItsTime) {

@@ -62,8 +62,9 @@ void writeEntry(Display& display, PaletteEntry entry) {
   display.writePaletteComponent(entry.b);
 }
 
+// From row 1 down to `row`.
 void moveToRow(Display& display, int row) {
-  while (display.cursor().cursorRow < row) display.endLine();
+  for (int from = 1; from < row; ++from) display.endLine();
 }
 
 class DisplayTest : public DisplayFixture {};
@@ -84,9 +85,7 @@ TEST(DisplayModeTest, EnteringTheModeClearsTheScreenAndResetsCursorAndColour) {
   EXPECT_EQ(presenter.shownPalette, &display.palette());
   EXPECT_TRUE(display.inGraphicsMode());
   EXPECT_EQ(pixelsOf(display), FramePixels{});
-  EXPECT_EQ(display.cursor().cursorRow, 1);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
-  EXPECT_EQ(display.textColour(), 15);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{1, 1, 15}));
 }
 
 TEST(DisplayModeTest, EnteringTheModeLoadsTheStandardVgaPalette) {
@@ -128,9 +127,7 @@ TEST_F(DisplayTest, EnteringTheModeAgainChangesNothing) {
 
   EXPECT_EQ(pixelsOf(display), pixels);
   EXPECT_EQ(paletteOf(display), palette);
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
-  EXPECT_EQ(display.textColour(), 200);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{2, 1, 200}));
 }
 
 TEST(DisplayModeTest, PresenterThatCannotShowLeavesEverythingAsItWas) {
@@ -150,8 +147,7 @@ TEST(DisplayModeTest, PresenterThatCannotShowLeavesEverythingAsItWas) {
   EXPECT_FALSE(display.inGraphicsMode());
   EXPECT_EQ(pixelsOf(display), pixels);
   EXPECT_EQ(paletteOf(display), palette);
-  EXPECT_EQ(display.cursor().cursorColumn, 3);
-  EXPECT_EQ(display.textColour(), 3);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{1, 3, 3}));
   display.restoreAtExit();
   EXPECT_EQ(presenter.restores, 0);
 }
@@ -229,7 +225,7 @@ TEST_F(DisplayTest, TextColourAcceptsOnlyPaletteIndices) {
   for (const Case& c : cases) {
     ASSERT_TRUE(display.setTextColour(42));
     EXPECT_EQ(display.setTextColour(c.colour), c.accepted) << c.colour;
-    EXPECT_EQ(display.textColour(), c.accepted ? c.colour : 42) << c.colour;
+    EXPECT_EQ(drawNextCharacter(display).colour, c.accepted ? c.colour : 42) << c.colour;
   }
 }
 
@@ -278,8 +274,7 @@ TEST_F(DisplayTest, CharacterFillsExactlyItsCellWithGlyphAndBackground) {
       EXPECT_EQ(pixel(display, x, y), expected) << "x " << x << " y " << y;
     }
   }
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 3);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{2, 3, 255}));
 }
 
 TEST_F(DisplayTest, PrintedLineChangesOnlyItsOwnCells) {
@@ -290,8 +285,6 @@ TEST_F(DisplayTest, PrintedLineChangesOnlyItsOwnCells) {
   display.writeText(text);
   display.endLine();
 
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::uint8_t got = pixel(display, x, y);
@@ -303,25 +296,24 @@ TEST_F(DisplayTest, PrintedLineChangesOnlyItsOwnCells) {
       }
     }
   }
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{2, 1, 255}));
 }
 
 TEST_F(DisplayTest, TextEndingInColumn40WrapsOnlyWithTheNextCharacter) {
   const std::string fullLine(40, 'a');
   display.writeText(fullLine);
-  EXPECT_EQ(display.cursor().cursorRow, 1);
-  EXPECT_EQ(display.cursor().cursorColumn, 41);
+  EXPECT_FALSE(display.characterAt(2, 1).has_value()) << "nothing wrapped yet";
 
   display.endLine();  // no empty line in between
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
-
   display.writeText(fullLine);
+  EXPECT_EQ(display.characterAt(2, 1), (DrawnCharacter{'a', 15}));
+  EXPECT_EQ(display.characterAt(2, 40), (DrawnCharacter{'a', 15}));
+
   ASSERT_TRUE(display.setTextColour(255));
   display.writeText("\xDB");  // drawn at row 3, column 1
-  EXPECT_EQ(display.cursor().cursorRow, 3);
-  EXPECT_EQ(display.cursor().cursorColumn, 2);
   EXPECT_EQ(pixel(display, 0, 16), 255);
   EXPECT_EQ(pixel(display, 7, 23), 255);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{3, 2, 255}));
 }
 
 TEST_F(DisplayTest, EnsureRoomEndsTheLineOnlyPastColumnOneWhenTheItemDoesNotFit) {
@@ -336,12 +328,13 @@ TEST_F(DisplayTest, EnsureRoomEndsTheLineOnlyPastColumnOneWhenTheItemDoesNotFit)
     ASSERT_TRUE(display.enterGraphicsMode());
     display.endLine();  // row 2: leaves room above and below
     display.writeText(std::string(c.startColumn - 1, 'x'));
-    ASSERT_EQ(display.cursor().cursorColumn, c.startColumn);
 
     display.ensureRoom(c.n);
 
-    EXPECT_EQ(display.cursor().cursorRow, c.newLine ? 3 : 2) << "column " << c.startColumn << " n " << c.n;
-    EXPECT_EQ(display.cursor().cursorColumn, c.newLine ? 1 : c.startColumn)
+    // One more line end shows whether ensureRoom ended the line (column 41 stands past the
+    // row's end, where the next character itself would wrap).
+    display.endLine();
+    EXPECT_EQ(drawNextCharacter(display), (NextCharacter{c.newLine ? 4 : 3, 1, 15}))
         << "column " << c.startColumn << " n " << c.n;
     display.restoreAtExit();
   }
@@ -350,8 +343,7 @@ TEST_F(DisplayTest, EnsureRoomEndsTheLineOnlyPastColumnOneWhenTheItemDoesNotFit)
 TEST_F(DisplayTest, LongItemAtColumnOneWrapsInsideWriteText) {
   display.ensureRoom(45);
   display.writeText(std::string(45, 'x'));
-  EXPECT_EQ(display.cursor().cursorRow, 2);
-  EXPECT_EQ(display.cursor().cursorColumn, 6);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{2, 6, 15}));
 }
 
 TEST_F(DisplayTest, LineEndOnRow24ScrollsTheTextWindowButNotRow25) {
@@ -361,8 +353,6 @@ TEST_F(DisplayTest, LineEndOnRow24ScrollsTheTextWindowButNotRow25) {
 
   display.endLine();
 
-  EXPECT_EQ(display.cursor().cursorRow, 24);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
   const auto after = pixelsOf(display);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -372,6 +362,7 @@ TEST_F(DisplayTest, LineEndOnRow24ScrollsTheTextWindowButNotRow25) {
       ASSERT_EQ(after[y * kScreenWidth + x], expected) << "x " << x << " y " << y;
     }
   }
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{24, 1, 15}));
 }
 
 TEST_F(DisplayTest, LineEndsAboveRow24MoveDownWithoutScrolling) {
@@ -379,6 +370,7 @@ TEST_F(DisplayTest, LineEndsAboveRow24MoveDownWithoutScrolling) {
   const auto before = pixelsOf(display);
   moveToRow(display, 24);
   EXPECT_EQ(pixelsOf(display), before);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{24, 1, 15}));
 }
 
 class RedirectedDisplayTest : public DisplayFixture {
@@ -396,8 +388,7 @@ TEST_F(RedirectedDisplayTest, PrintedLineGoesToTheOutputAndNotOntoTheScreen) {
 
   EXPECT_EQ(output.text, " 18.18182 \r\n");
   EXPECT_EQ(pixelsOf(display), pixels);
-  EXPECT_EQ(display.cursor().cursorRow, 1);
-  EXPECT_EQ(display.cursor().cursorColumn, 1);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{1, 1, 15})) << "the console's cursor has not moved";
 }
 
 TEST_F(RedirectedDisplayTest, OutputIsNotWrapped) {

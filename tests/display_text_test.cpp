@@ -58,7 +58,7 @@ TEST_F(DisplayTextTest, ACellDrawnOverSinceNoLongerHoldsItsCharacter) {
 TEST_F(DisplayTextTest, ScrollingMovesTheCharactersWithTheirPixels) {
   display.endLine();
   display.writeText("A");
-  while (display.cursor().cursorRow < 24) display.endLine();
+  for (int row = 2; row < 24; ++row) display.endLine();
   display.writeText("B");
 
   display.endLine();  // scrolls
@@ -89,13 +89,11 @@ TEST_F(DisplayTextTest, ConsoleTextGoesDownByLineFeedsBackByReturnsAndWrapsAfter
   EXPECT_EQ(textRow(display, 4), padded("ddress 0000:12AB"));
   EXPECT_EQ(textRow(display, 5), padded(""));
   EXPECT_EQ(textRow(display, 6), padded("Hit any key to return to system"));
-  EXPECT_EQ(display.cursor().cursorRow, 6);
-  EXPECT_EQ(display.cursor().cursorColumn, 32);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{6, 32, 15}));
 
   display.writeConsoleText("\rX\n");  // back to column 1 of the same row, then down in column 2
-  EXPECT_EQ(textRow(display, 6), padded("Xit any key to return to system"));
-  EXPECT_EQ(display.cursor().cursorRow, 7);
-  EXPECT_EQ(display.cursor().cursorColumn, 2);
+  EXPECT_EQ(textRow(display, 6), padded("Xit any key to return to system\x04"));
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{7, 2, 15}));
 }
 
 // The printed line, for the console's screen once the picture is gone: as printed, on one
@@ -109,7 +107,7 @@ TEST_F(DisplayTextTest, WhatTheProgramPrintedIsKeptForTheConsoleAsOneLine) {
   display.writeConsoleText("\r\nOverflow");
 
   EXPECT_EQ(display.printedText(), " 18.18182 " + std::string(35, '7') + "\r\n");
-  EXPECT_EQ(display.cursor().cursorRow, 4);
+  EXPECT_EQ(drawNextCharacter(display), (NextCharacter{4, 9, 15}));
   EXPECT_EQ(output.text, "");
 }
 

@@ -167,9 +167,7 @@ TEST(RayBatch, AppendsRangesWithTheirSetUpsAndClears) {
   for (const auto& [at, from] : {std::pair{0, 3}, {1, 4}, {2, 0}}) {
     EXPECT_EQ(batch.px()[at], source.px()[from]);
     EXPECT_EQ(batch.py()[at], source.py()[from]);
-    EXPECT_EQ(batch.dx()[at], source.dx()[from]);
-    EXPECT_EQ(batch.dy()[at], source.dy()[from]);
-    EXPECT_EQ(batch.dz()[at], source.dz()[from]);
+    EXPECT_EQ(batch.scale()[at], source.scale()[from]);
     EXPECT_EQ(batch.groundRoot()[at], source.groundRoot()[from]);
   }
   batch.clear();

@@ -433,12 +433,12 @@ struct FallbackCase {
 
 using Showing = FallbackPresenter::Showing;
 const FallbackCase kFallbackCases[] = {
-    {"WindowWhereOneOpens", "dummy", nullptr, true, Showing::window},
-    {"TerminalWhenNoWindowOpens", "no-such-driver", nullptr, true, Showing::terminal},
+    {"WindowWhereOneOpens", "dummy", nullptr, true, Showing::kWindow},
+    {"TerminalWhenNoWindowOpens", "no-such-driver", nullptr, true, Showing::kTerminal},
     // Without SDL_VIDEODRIVER, SDL would open an invisible window where no X server answers.
-    {"TerminalWithoutDesktop", nullptr, nullptr, true, Showing::terminal},
-    {"TerminalWhereTheDesktopDoesNotAnswer", nullptr, ":9999", true, Showing::terminal},
-    {"NothingWithNeitherWindowNorTerminal", "no-such-driver", nullptr, false, Showing::nothing},
+    {"TerminalWithoutDesktop", nullptr, nullptr, true, Showing::kTerminal},
+    {"TerminalWhereTheDesktopDoesNotAnswer", nullptr, ":9999", true, Showing::kTerminal},
+    {"NothingWithNeitherWindowNorTerminal", "no-such-driver", nullptr, false, Showing::kNothing},
 };
 
 class FallbackPresenterTest : public testing::TestWithParam<FallbackCase> {};
@@ -456,12 +456,12 @@ TEST_P(FallbackPresenterTest, ShowsWhereItCanAndGivesTheTerminalBack) {
   Pipe pipe;
   FallbackPresenter presenter(keys, c.outputIsTerminal ? terminal.fd() : pipe.writeEnd(), kTrueColourXterm);
 
-  EXPECT_EQ(presenter.show(*pixels, palette), c.expected != Showing::nothing);
+  EXPECT_EQ(presenter.show(*pixels, palette), c.expected != Showing::kNothing);
   EXPECT_EQ(presenter.showing(), c.expected);
-  const bool onTerminal = c.expected == Showing::terminal;
+  const bool onTerminal = c.expected == Showing::kTerminal;
   EXPECT_EQ(terminal.output().find("\x1b[?1049h") != std::string::npos, onTerminal);
   presenter.restore();
-  EXPECT_EQ(presenter.showing(), Showing::nothing);
+  EXPECT_EQ(presenter.showing(), Showing::kNothing);
   const TerminalCapabilities& xterm = trueColourXterm();
   EXPECT_EQ(terminal.output(), onTerminal ? xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen : "");
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

@@ -131,13 +131,13 @@ TEST(TerminalKeyDecoder, SequenceSplitAcrossReadsWaitsForItsEnd) {
   EXPECT_FALSE(decoder.pending());
 }
 
-TEST(TerminalKeyDecoder, ResetForgetsASequenceBegun) {
+TEST(TerminalKeyDecoder, EscAloneIsToldApartFromASequenceBegun) {
   TerminalKeyDecoder decoder;
-  decoder.feed(0x1B);
-  decoder.feed('[');
-  decoder.reset();
-  EXPECT_FALSE(decoder.pending());
-  EXPECT_EQ(decoder.feed('A'), (PcKeystroke{'A', 0x1E}));
+  EXPECT_EQ(decoder.feed(0x1B), std::nullopt);
+  EXPECT_TRUE(decoder.escapeAlone());
+  EXPECT_EQ(decoder.feed('['), std::nullopt);
+  EXPECT_FALSE(decoder.escapeAlone());
+  EXPECT_TRUE(decoder.pending());
 }
 
 }  // namespace

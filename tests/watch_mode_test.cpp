@@ -104,12 +104,29 @@ TEST(WatchMode, ALateFrameIsNotMadeUpForByHurryingTheNextOnes) {
   EXPECT_EQ(run.frame, 4);
 }
 
-TEST(WatchMode, AFrameLateByLessThanAPeriodKeepsThePace) {
-  // Frame 3 comes 30 ms after it was due: frame 4 is due on time all the same.
-  const WatchedRun run({10, false}, 4, 2, milliseconds(130));
-  const Duration start = milliseconds(7);
-  EXPECT_EQ(run.time.waits, everyPeriod(start, milliseconds(100), 5));
+struct LateFrameCase {
+  int framesPerSecond;
+  Duration lateBy;  // frame 3's lateness
+};
+
+class WatchModeLateFrame : public testing::TestWithParam<LateFrameCase> {};
+
+TEST_P(WatchModeLateFrame, KeepsThePaceOfTheStart) {
+  const LateFrameCase& c = GetParam();
+  const Duration period = Duration(std::chrono::seconds(1)) / c.framesPerSecond;
+  const WatchedRun run({c.framesPerSecond, false}, 6, 2, period + c.lateBy);
+  EXPECT_EQ(run.time.waits, everyPeriod(milliseconds(7), period, 7)) << "frames 4 to 6 due on time all the same";
 }
+
+// Less than a period late, and up to a tenth of a second late where that is more.
+INSTANTIATE_TEST_SUITE_P(LateByLittle, WatchModeLateFrame,
+                         testing::Values(LateFrameCase{10, milliseconds(30)}, LateFrameCase{1000, milliseconds(5)},
+                                         LateFrameCase{1000, milliseconds(99)}),
+                         [](const testing::TestParamInfo<LateFrameCase>& param) {
+                           return std::to_string(param.param.framesPerSecond) + "PerSecond" +
+                                  std::to_string(std::chrono::duration_cast<milliseconds>(param.param.lateBy).count()) +
+                                  "MillisecondsLate";
+                         });
 
 TEST(WatchMode, TheLoopStartsAgainAtFrameZeroUntilAKeyAndCountsEveryFrameShown) {
   const WatchedRun firstFrame({0, false}, 0);

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "adapters/posix/run_state.h"
 
 namespace {
+
+constexpr int kDisplayNiceness = 10;
 
 // A poll()'s timeout for a wake-up time, to the nanosecond (a frame's time at 1000 frames a
 // second is a millisecond); null: no limit.
@@ -33,8 +36,11 @@ const timespec* timeoutUntil(Presenter::Clock::time_point wakeUp, timespec& time
 
 Doorbell::Doorbell() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
-Doorbell::~Doorbell() {
-  if (fd_ >= 0) close(fd_);
+Doorbell::~Doorbell() { close(); }
+
+void Doorbell::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void Doorbell::ring() const {
@@ -64,13 +70,17 @@ bool DisplayActivity::start(DrivenPresenter& presenter, TerminalInput* terminalI
 }
 
 void DisplayActivity::stop() {
-  if (!thread_.joinable()) return;
-  {
-    const std::lock_guard lock(mutex_);
-    stopAsked_ = true;
+  if (thread_.joinable()) {
+    {
+      const std::lock_guard lock(mutex_);
+      stopAsked_ = true;
+    }
+    displayBell_.ring();
+    thread_.join();
   }
-  displayBell_.ring();
-  thread_.join();
+  // Nothing rings once the display has ended; the run may end by exit(), which destroys nothing.
+  programBell_.close();
+  displayBell_.close();
 }
 
 bool DisplayActivity::show(const FrameBuffer&, const Palette&) {
@@ -126,6 +136,10 @@ std::string DisplayActivity::failure() {
 void DisplayActivity::run() {
   // Whatever the thread that started it had: SDL, chafa and the C library run here.
   resetFloatingPointUnit();
+  // Where the processors are too few for both, the program's thread goes first: it is the
+  // rate's, and a picture drawn a little later shows the same frames. (Linux: a nice value
+  // per thread.)
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), getpriority(PRIO_PROCESS, 0) + kDisplayNiceness);
   try {
     serve();
     return;
@@ -159,7 +173,7 @@ void DisplayActivity::serve() {
     updateNow = takeSignals() || updateNow;
     const Clock::time_point now = Clock::now();
     if (terminalInput_ != nullptr) terminalInput_->readAvailable(now);
-    if (presenter_->closeRequested() && !endFound_) endFound_ = kNormalExitStatus;
+    if (presenter_->closeRequested()) endWith(kNormalExitStatus);
 
     bool stopAsked = false;
     bool showAsked = false;
@@ -174,6 +188,7 @@ void DisplayActivity::serve() {
       }
       if (endFound_ && !endStatus_) {
         endStatus_ = endFound_;
+        if (!endReason_.empty()) failure_ = endReason_;
         ringProgram = true;
       }
       stopAsked = stopAsked_;
@@ -228,7 +243,7 @@ void DisplayActivity::serve() {
 }
 
 bool DisplayActivity::sleepUntil(Clock::time_point wakeUp) {
-  pollfd watched[4];
+  pollfd watched[5];
   int count = 0;
   auto watch = [&](int descriptor) {
     watched[count] = {descriptor, POLLIN, 0};
@@ -237,10 +252,19 @@ bool DisplayActivity::sleepUntil(Clock::time_point wakeUp) {
   watch(displayBell_.descriptor());
   watch(signals_->descriptor());
   const int window = watch(presenter_->windowEventDescriptor());
-  const int terminal = watch(terminalInput_ != nullptr && !terminalGone_ ? terminalInput_->descriptor() : -1);
+  const int keyboard = watch(terminalInput_ != nullptr && !terminalGone_ ? terminalInput_->descriptor() : -1);
+  // Only its hang-up: poll() reports that without being asked.
+  const int picture = watch(terminalGone_ ? -1 : presenter_->terminalDescriptor());
+  watched[picture].events = 0;
   timespec timeout{};
   if (ppoll(watched, count, timeoutUntil(wakeUp, timeout), nullptr) <= 0) return false;
-  if ((watched[terminal].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminalGone_ = true;
+  constexpr short kGone = POLLHUP | POLLERR | POLLNVAL;
+  if ((watched[keyboard].revents & kGone) != 0 || (watched[picture].revents & kGone) != 0) {
+    // The terminal emulator closed, the line dropped: a hang-up that no SIGHUP need follow
+    // (it goes to the session's leader, the shell, which may not pass it on).
+    terminalGone_ = true;
+    endWith(kRunErrorExitStatus, "the terminal hung up");
+  }
   return watched[window].revents != 0;
 }
 
@@ -266,9 +290,18 @@ bool DisplayActivity::takeSignals() {
         presenter_->resumeTerminal();
         updateNow = true;
         break;
+      case SIGHUP:
+        endWith(kRunErrorExitStatus, "the terminal hung up (SIGHUP)");
+        break;
       default:
-        if (!endFound_) endFound_ = 128 + signal;
+        endWith(128 + signal);
     }
   }
   return updateNow;
+}
+
+void DisplayActivity::endWith(int exitStatus, std::string reason) {
+  if (endFound_) return;
+  endFound_ = exitStatus;
+  endReason_ = std::move(reason);
 }

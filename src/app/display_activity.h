@@ -26,6 +26,7 @@ class Doorbell {
   void ring() const;
   // Takes the rings so far: the descriptor is readable again from the next ring on.
   void answer() const;
+  void close();
 
  private:
   int fd_;
@@ -48,9 +49,10 @@ class Doorbell {
 // own copy. A program that has not run since has nothing new: the display then sleeps until
 // it runs again.
 //
-// The ends of the run that the display finds (SIGINT, SIGTERM, SIGHUP: 128 + the signal;
-// the window closed: 0; a failure of its own: 1) are handed to the program at its next meet
-// or wait, which ends the run; the display goes on until stop().
+// The ends of the run that the display finds (SIGINT, SIGTERM: 128 + the signal; the window
+// closed: 0; the terminal hung up, with SIGHUP or without, and a failure of its own: 1, with
+// what happened in failure()) are handed to the program at its next meet or wait, which ends
+// the run; the display goes on until stop().
 class DisplayActivity final : public DisplayOutput {
  public:
   using Clock = Presenter::Clock;
@@ -66,10 +68,12 @@ class DisplayActivity final : public DisplayOutput {
   // Starts the display's thread, which uses the presenter, the terminal's keyboard (none:
   // null) and the signal pipe from now until stop(). False when it cannot start (errno).
   bool start(DrivenPresenter& presenter, TerminalInput* terminalInput, SignalPipe& signals);
-  // The picture taken away (the presenter restored) and the thread ended. Once is enough.
+  // The picture taken away (the presenter restored), the thread ended and its doorbells
+  // closed. Once is enough.
   void stop();
 
-  // For the display, on the program's thread, which waits for the display's answer.
+  // For the display, on the program's thread, which waits for the display's answer. The
+  // picture itself comes at the meets, from the display (its frame buffer and palette).
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override { stop(); }
 
@@ -80,7 +84,7 @@ class DisplayActivity final : public DisplayOutput {
   // Sleeps until the display rings (a key, an end, a request for the picture, an answer),
   // `until` comes, or `fd` (if not negative) has something to read; true in the last case.
   bool sleep(int fd, Clock::time_point until = Clock::time_point::max());
-  // What went wrong on the display's thread, when that ended the run.
+  // What went wrong on the display's thread, or the terminal's hang-up, when that ended the run.
   std::string failure();
 
  private:
@@ -88,6 +92,7 @@ class DisplayActivity final : public DisplayOutput {
   void run();
   void serve();
   bool takeSignals();  // true when the presenter is to be updated now
+  void endWith(int exitStatus, std::string reason = {});  // the first end found stands
   // Waits in poll() for what wakes the display, or until wakeUp; true when the window
   // system's events woke it.
   bool sleepUntil(Clock::time_point wakeUp);
@@ -102,6 +107,7 @@ class DisplayActivity final : public DisplayOutput {
   KeyBuffer typed_;
   ScreenPicture shown_;  // what the presenter draws from
   std::optional<int> endFound_;
+  std::string endReason_;      // what ended it, for failure()
   bool terminalGone_ = false;  // hung up: it would wake every poll at once
 
   // Shared, under mutex_.

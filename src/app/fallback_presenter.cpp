@@ -13,11 +13,11 @@ FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd, TerminalEn
 
 Presenter* FallbackPresenter::active() {
   switch (showing_) {
-    case Showing::window:
+    case Showing::kWindow:
       return &window_;
-    case Showing::terminal:
+    case Showing::kTerminal:
       return &terminal_;
-    case Showing::nothing:
+    case Showing::kNothing:
       break;
   }
   return nullptr;
@@ -26,9 +26,9 @@ Presenter* FallbackPresenter::active() {
 bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) {
   if (Presenter* shown = active()) return shown->show(pixels, palette);
   if (window_.show(pixels, palette)) {
-    showing_ = Showing::window;
+    showing_ = Showing::kWindow;
   } else if (terminal_.show(pixels, palette)) {
-    showing_ = Showing::terminal;
+    showing_ = Showing::kTerminal;
   } else {
     const std::string onTheTerminal =
         terminal_.problem().empty()
@@ -44,7 +44,7 @@ bool FallbackPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
 
 void FallbackPresenter::restore() {
   if (Presenter* shown = active()) shown->restore();
-  showing_ = Showing::nothing;
+  showing_ = Showing::kNothing;
 }
 
 Presenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
@@ -54,11 +54,11 @@ Presenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
 
 Presenter::Clock::time_point FallbackPresenter::nextDrawing() const {
   switch (showing_) {
-    case Showing::window:
+    case Showing::kWindow:
       return window_.nextDrawing();
-    case Showing::terminal:
+    case Showing::kTerminal:
       return terminal_.nextDrawing();
-    case Showing::nothing:
+    case Showing::kNothing:
       break;
   }
   return Clock::time_point::max();

@@ -16,6 +16,9 @@ class DrivenPresenter : public Presenter {
   virtual int windowEventDescriptor() const = 0;
   // The user has closed the window.
   virtual bool closeRequested() const = 0;
+  // The terminal that shows the picture, watched for its hang-up; -1 when the picture is
+  // not on a terminal.
+  virtual int terminalDescriptor() const = 0;
   // The terminal changed its size or was given back: see TerminalPresenter::redrawWhole.
   virtual void redrawTerminalWhole() = 0;
   // The program stops and goes on: see TerminalPresenter::suspend and resume.
@@ -31,7 +34,7 @@ class DrivenPresenter : public Presenter {
 // traps off: the display's own (see DisplayActivity).
 class FallbackPresenter final : public DrivenPresenter {
  public:
-  enum class Showing { nothing, window, terminal };
+  enum class Showing { kNothing, kWindow, kTerminal };
 
   // The window puts its keystrokes into `keys`; the terminal picture goes to terminalFd
   // (-1: there is no terminal).
@@ -44,6 +47,7 @@ class FallbackPresenter final : public DrivenPresenter {
   Clock::time_point nextDrawing() const override;
   int windowEventDescriptor() const override { return window_.eventDescriptor(); }
   bool closeRequested() const override { return window_.closeRequested(); }
+  int terminalDescriptor() const override { return showing_ == Showing::kTerminal ? terminal_.descriptor() : -1; }
   void redrawTerminalWhole() override { terminal_.redrawWhole(); }
   void suspendTerminal() override { terminal_.suspend(); }
   void resumeTerminal() override { terminal_.resume(); }
@@ -57,5 +61,5 @@ class FallbackPresenter final : public DrivenPresenter {
 
   SdlWindowPresenter window_;
   TerminalPresenter terminal_;
-  Showing showing_ = Showing::nothing;
+  Showing showing_ = Showing::kNothing;
 };

@@ -44,11 +44,6 @@ struct ScreenPicture {
   }
 };
 
-struct TextCursor {
-  int cursorRow = 1;     // 1..25
-  int cursorColumn = 1;  // 1..41; 41 stands just past column 40
-};
-
 // The 320 x 200, 256-colour screen as the program sees it: the frame buffer, the
 // palette loaded through its write index, and a 40 x 25 grid of 8 x 8 text cells.
 class Display {
@@ -88,11 +83,14 @@ class Display {
   FrameBuffer& frameBuffer() { return frameBuffer_; }
   const FrameBuffer& frameBuffer() const { return frameBuffer_; }
   const Palette& palette() const { return palette_; }
-  TextCursor cursor() const { return cursor_; }
-  int textColour() const { return textColour_; }
   bool inGraphicsMode() const { return inGraphicsMode_; }
 
  private:
+  struct TextCursor {
+    int cursorRow = 1;     // 1..25
+    int cursorColumn = 1;  // 1..41; 41 stands just past column 40
+  };
+
   void drawCharacter(unsigned char code);
   void nextRow();
   void scrollTextWindow();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "renderer/animation_driver.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"
 #include "renderer/platform_failure.h"
@@ -32,14 +35,17 @@ void AnimationDriver::startPace() {
   nextFrameDue_ = pacingClock_->now();
 }
 
-// Frame k is due k periods after the start, however long a frame took. A frame that comes
-// a whole period late or more (a slow machine, the program stopped for a while) is not made
-// up for by hurrying the next ones: the pace starts again from it.
+// Frame k is due k periods after the start, however long a frame took: a frame that comes
+// a little late (the machine busy for a moment) is followed by the next ones as soon as they
+// are drawn until the pace is kept again. One that comes later than a whole period and a
+// tenth of a second (a slow machine, the program stopped for a while) is not made up for by
+// hurrying the next ones: the pace starts again from it.
 void AnimationDriver::keepPace() {
   if (pacingClock_ == nullptr) return;
+  constexpr PacingClock::Duration kMostCaughtUp = std::chrono::milliseconds(100);
   nextFrameDue_ += framePeriod_;
   const PacingClock::Duration now = pacingClock_->now();
-  if (now >= nextFrameDue_ + framePeriod_) {
+  if (now >= nextFrameDue_ + std::max(framePeriod_, kMostCaughtUp)) {
     nextFrameDue_ = now;
   } else {
     pacingClock_->waitUntil(nextFrameDue_);

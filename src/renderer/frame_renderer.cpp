@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "renderer/frame_renderer.h"
 
+#include <array>
 #include <bit>
-#include <cstring>
 #include <cassert>
+#include <cstring>
 #include <memory>
 
 #include "renderer/sample_tracer.h"
@@ -118,6 +119,19 @@ constexpr int kRetracedMost = kBlockCount * kRetracedPerBlock;
 // groups for every kernel.
 constexpr int kChunkBlocks = 64;
 constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
+
+// Where a block's re-traced pixels (j, m) lie from its top-left one in the
+// screen plane: (m / 2, j / 2), exact, as the sums with the corner's position.
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetX = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k % 4) / 2;
+  return offsets;
+}();
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetY = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k / 4) / 2;
+  return offsets;
+}();
 static_assert(kChunkRays % kWidestGroup == 0);
 static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
 
@@ -235,7 +249,10 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   batch.clear();
   for (int block = 0; block < kBlockCount; ++block) {
     if (uniform[block]) continue;
-    batch.append(table.blocks, block * kRetracedPerBlock, kRetracedPerBlock);
+    const ScreenPosition corner = pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns),
+                                                4 * (kFirstBlockRow + block / kBlockColumns));
+    batch.append(table.blocks, block * kRetracedPerBlock, kRetracedPerBlock, corner.px, kRetracedOffsetX.data(),
+                 corner.py, kRetracedOffsetY.data());
     if (batch.count() == kChunkRays) {
       kernel.trace(scene, batch, scratch.traced.get(), nullptr);
       drawUpTo(block + 1);

@@ -7,11 +7,12 @@
 
 // A batch of primary rays, one array per quantity: each ray's screen-plane
 // position (px, py) and its set-up, what the ray needs before its first
-// bounce that no frame changes, as traceSample computes it: its direction D,
-// and the root of its test against the ground sphere (slot 2, which never
-// moves) where that root makes the sphere a candidate of the first bounce
-// (the line meets the sphere, the root is ahead of the origin and below
-// kNothingHit), else kNothingHit.
+// bounce that no frame changes, as traceSample computes it: its scale s =
+// 1 / sqrt(px^2 + py^2 + eyeDistance^2), from which its direction D follows
+// in three float products, and the root of its test against the ground
+// sphere (slot 2, which never moves) where that root makes the sphere a
+// candidate of the first bounce (the line meets the sphere, the root is ahead
+// of the origin and below kNothingHit), else kNothingHit.
 //
 // A lane kernel traces whole groups of lanes: padToLanes fills the last,
 // partial group with copies of the last ray, whose results the caller ignores.
@@ -40,6 +41,18 @@ class RayBatch {
     for (int q = 0; q < kQuantities; ++q) std::copy_n(from.quantity(q) + first, n, quantity(q) + count_);
     padded_ = count_ += n;
   }
+  // The same rays, whose positions the caller knows to be x[k] + dx, y[k] + dy:
+  // only their set-ups are read.
+  void append(const RayBatch& from, int first, int n, float dx, const float* x, float dy, const float* y) {
+    assert(count_ + n <= room_ && first + n <= from.padded_);
+    for (int k = 0; k < n; ++k) {
+      px()[count_ + k] = x[k] + dx;
+      py()[count_ + k] = y[k] + dy;
+    }
+    std::copy_n(from.scale() + first, n, scale() + count_);
+    std::copy_n(from.groundRoot() + first, n, groundRoot() + count_);
+    padded_ = count_ += n;
+  }
   // Empties the batch; its room stays.
   void clear() { count_ = padded_ = 0; }
   // Repeats the last ray until the batch is a whole number of groups of `lanes`.
@@ -48,19 +61,15 @@ class RayBatch {
   // Each quantity's paddedCount() values.
   const float* px() const { return quantity(0); }
   const float* py() const { return quantity(1); }
-  const float* dx() const { return quantity(2); }
-  const float* dy() const { return quantity(3); }
-  const float* dz() const { return quantity(4); }
-  const float* groundRoot() const { return quantity(5); }
+  const float* scale() const { return quantity(2); }
+  const float* groundRoot() const { return quantity(3); }
   float* px() { return quantity(0); }
   float* py() { return quantity(1); }
-  float* dx() { return quantity(2); }
-  float* dy() { return quantity(3); }
-  float* dz() { return quantity(4); }
-  float* groundRoot() { return quantity(5); }
+  float* scale() { return quantity(2); }
+  float* groundRoot() { return quantity(3); }
 
  private:
-  static constexpr int kQuantities = 6;
+  static constexpr int kQuantities = 4;
   const float* quantity(int q) const { return values_.get() + static_cast<std::ptrdiff_t>(q) * room_; }
   float* quantity(int q) { return values_.get() + static_cast<std::ptrdiff_t>(q) * room_; }
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Asks an X window to close the way a window manager does when its user clicks
-// the close button: a WM_DELETE_WINDOW message to the window.
-// Usage: e2e_close_window WINDOW-ID (on the display named by DISPLAY).
+// the close button: a WM_DELETE_WINDOW message to the window; or, with --destroy,
+// destroys it from this client, as any other program on the display may.
+// Usage: e2e_close_window [--destroy] WINDOW-ID (on the display named by DISPLAY).
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s WINDOW-ID\n", argv[0]);
+  const bool destroy = argc == 3 && std::strcmp(argv[1], "--destroy") == 0;
+  if (argc != 2 && !destroy) {
+    std::fprintf(stderr, "usage: %s [--destroy] WINDOW-ID\n", argv[0]);
     return 2;
   }
   ::Display* display = XOpenDisplay(nullptr);
@@ -17,7 +20,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open the display\n");
     return 1;
   }
-  const ::Window window = std::strtoul(argv[1], nullptr, 0);
+  const ::Window window = std::strtoul(argv[argc - 1], nullptr, 0);
+  if (destroy) {
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return 0;
+  }
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;

@@ -9,6 +9,10 @@
 dir=$1
 output=$2
 shift 2
+# The pane's closing hangs its terminal up and sends this shell, the session's leader, a
+# SIGHUP: noted, so that the shell outlives the run and notes its status, and the program
+# sees its terminal go without a signal.
+trap : HUP
 stty -g > "$dir/stty.before"
 case $output in
   terminal) "$@" 2> "$dir/stderr" ;;

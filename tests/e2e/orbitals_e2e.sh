@@ -447,6 +447,18 @@ step_window_shown() { wait_until 30 window_settled || { fail "no window named Or
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "${program_path[close-window]}" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
+step_destroy_window() { "${program_path[close-window]}" --destroy "$window" || fail "could not destroy the window"; }
+# The X server ends, as when the desktop's session does.
+step_stop_x_server() { kill "$xvfb_pid"; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""; }
+# The pane closes, its terminal hung up: the program sees it go without a signal.
+step_hang_up() { T kill-pane -t "$(pane_flag pane_id)"; }
+# The run ends with its terminal gone: its status, and no process of it left.
+step_ended_without_terminal() {
+  wait_until 10 ended || { fail "the program did not end"; has_ended=yes; return; }
+  expect_status "the run" "$want_status" "$(cat "$work/status")"
+  ! kill -0 "$pid" 2> /dev/null || fail "the program is still running"
+  has_ended=yes
+}
 # The window, as X places it, lies inside the screen and is 4:3 to the pixel.
 step_window_inside() {
   local X Y WIDTH HEIGHT SCREEN screen_width screen_height

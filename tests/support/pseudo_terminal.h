@@ -25,12 +25,18 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     close(program_);
-    close(user_);
+    if (user_ >= 0) close(user_);
   }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
   int fd() const { return program_; }
+  // The user's side closes, as when the terminal emulator's window is closed: the program's
+  // side is hung up.
+  void hangUp() {
+    close(user_);
+    user_ = -1;
+  }
   void type(std::string_view bytes) {
     EXPECT_EQ(write(user_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }

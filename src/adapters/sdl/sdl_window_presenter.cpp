@@ -3,10 +3,12 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "adapters/sdl/window_keys.h"
@@ -72,13 +74,48 @@ bool showsNothing(const char* driver) {
          SDL_strcmp(driver, "evdev") == 0;
 }
 
+// An error the X server reported for a request of the window's: another program may have
+// destroyed the window. Xlib's own handler would print its report and end the process at
+// once; the error is noted instead, and the next update() ends the run with it (SDL's
+// requests meanwhile fail alike, and go unreported). On the display's thread only.
+std::string gXError;
+
+int noteXError(::Display* display, XErrorEvent* error) {
+  if (!gXError.empty()) return 0;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    gXError = "the window was destroyed by another program";
+  } else {
+    char text[160] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    gXError = std::string("the X server refused a request of the window's (") + text + ")";
+  }
+  return 0;
+}
+
+// The connection to the X server is lost (the server has gone, or another program cut the
+// window's client off): Xlib ends the process with status 1 when this returns, and the
+// terminal gets its mode back at the process's exit (TerminalInput). Only the message is
+// the program's own.
+int reportConnectionLost(::Display* display) {
+  const std::string message = "orbitals: the connection to the X server '" + std::string(DisplayString(display)) +
+                              "' is lost: the server has gone, or another program has cut the window off\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, message.data(), message.size());
+  return 0;
+}
+
+// The window's connection to the X server; null for other window systems.
+::Display* xDisplayOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
 // The X connection's descriptor, which turns readable when an event arrives; -1 for other
 // window systems.
 int eventDescriptorOf(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return -1;
-  return ConnectionNumber(info.info.x11.display);
+  ::Display* display = xDisplayOf(window);
+  return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
 // Alt+Enter, which the program itself ignores, toggles full screen as DOS boxes did.
@@ -112,6 +149,8 @@ SdlWindowPresenter::Video::Video() {
 
 SdlWindowPresenter::Video::~Video() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // SDL keeps per-thread data (its error text) that only its own threads free at their end.
+  SDL_TLSCleanup();
 }
 
 SdlWindowPresenter::SdlWindowPresenter(KeyBuffer& keys) : keys_(keys) {}
@@ -143,7 +182,7 @@ bool SdlWindowPresenter::open() {
     problem_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
-  if (!driverChosen() && namedDriver() == nullptr && !waylandNamed() && SDL_getenv("DISPLAY") == nullptr) {
+  if (!driverChosen() && SDL_getenv("DISPLAY") == nullptr && !waylandNamed()) {
     problem_ = "WAYLAND_DISPLAY names '" + std::string(SDL_getenv("WAYLAND_DISPLAY")) +
                "', but XDG_RUNTIME_DIR, where it would be, is not set";
     return false;
@@ -161,6 +200,13 @@ bool SdlWindowPresenter::open() {
                std::string(SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "") + "'";
     return false;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && SDL_strcmp(driver, "x11") == 0;
+  if (x11) {
+    gXError.clear();
+    XSetErrorHandler(noteXError);
+    XSetIOErrorHandler(reportConnectionLost);
+  }
   const PictureRect place = startPlace({});
   window_.reset(SDL_CreateWindow("Orbitals", place.x, place.y, place.width, place.height,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -168,30 +214,28 @@ bool SdlWindowPresenter::open() {
     problem_ = std::string("SDL could not open a window (") + SDL_GetError() + ")";
     return false;
   }
-  fitToTheDesktop();
   setIcon(window_.get());
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
   if (renderer_ == nullptr) {
     problem_ = std::string("SDL could not draw in its window (") + SDL_GetError() + ")";
     return false;
   }
+  // After the renderer, which may have made the window anew.
+  if (x11) xDisplay_ = xDisplayOf(window_.get());
+  fitToTheDesktop();
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kScreenWidth, kScreenHeight));
   return texture_ != nullptr;
 }
 
 // The window manager's frame, once it has put one around the window, must fit the desktop
-// too: the window is made smaller where it would not.
+// too: the window is placed again with it, smaller where it would not fit.
 void SdlWindowPresenter::fitToTheDesktop() {
   WindowFrame frame;
   SDL_PumpEvents();
   if (SDL_GetWindowBordersSize(window_.get(), &frame.top, &frame.left, &frame.bottom, &frame.right) != 0) return;
   if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0) return;
   const PictureRect place = startPlace(frame);
-  int width = 0;
-  int height = 0;
-  SDL_GetWindowSize(window_.get(), &width, &height);
-  if (place.width >= width && place.height >= height) return;
   SDL_SetWindowSize(window_.get(), place.width, place.height);
   SDL_SetWindowPosition(window_.get(), place.x, place.y);
 }
@@ -202,12 +246,21 @@ void SdlWindowPresenter::close() {
   texture_.reset();
   renderer_.reset();
   window_.reset();
+  // The X server's answers to those requests, while its errors are still noted here: SDL puts
+  // Xlib's own handler back as it shuts down, which would report a destroyed window's and end
+  // the process.
+  if (xDisplay_ != nullptr) XSync(xDisplay_, False);
+  xDisplay_ = nullptr;
   video_.reset();
   eventDescriptor_ = -1;
+  // SDL keeps data of its own (its error text) for each thread that calls it, and frees it
+  // only for threads it made: the thread that showed the window ends with the run.
+  SDL_TLSCleanup();
 }
 
 Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   if (window_ == nullptr) return Clock::time_point::max();
+  if (!gXError.empty()) throw std::runtime_error(gXError);
   handleEvents();
   // At the screen's pace: one drawing a refresh.
   if (now >= nextDraw_) {
@@ -217,6 +270,7 @@ Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
     // Drawing may have read events from the window system: they are handled at once.
     handleEvents();
   }
+  if (!gXError.empty()) throw std::runtime_error(gXError);
   const bool owed = !shownPictureIsCurrent_;  // the window was exposed or resized meanwhile
   return owed || eventDescriptor_ < 0 ? nextDraw_ : Clock::time_point::max();
 }
@@ -244,8 +298,7 @@ bool SdlWindowPresenter::fullScreen() const {
 // The desktop's own size, not a change of video mode: the picture keeps its 4:3 shape and
 // its square-edged pixels at any size (see draw).
 void SdlWindowPresenter::toggleFullScreen() {
-  const bool fullScreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_.get(), fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   shownPictureIsCurrent_ = false;
   nextDraw_ = Clock::time_point{};
 }

@@ -28,6 +28,10 @@ struct SDL_Window;
 // video down. SDL's own SIGINT/SIGTERM handlers are not installed: stop signals stay the
 // program's.
 //
+// When the X server reports an error for the window's requests (another program destroyed
+// the window), update() throws std::runtime_error saying so; a lost connection to the X
+// server ends the process with status 1 and the program's own message (Xlib's way).
+//
 // update() handles the window's events: a key going down (or repeating) puts
 // its keystroke into the key buffer, except Alt+Enter, which toggles full screen;
 // closing the window sets closeRequested(). It draws when a drawing is due
@@ -83,6 +87,7 @@ class SdlWindowPresenter final : public Presenter {
 
   KeyBuffer& keys_;
   std::string problem_;
+  struct _XDisplay* xDisplay_ = nullptr;  // the X connection, on X11
   bool closeRequested_ = false;
   std::unique_ptr<Video> video_;
   std::unique_ptr<SDL_Window, SdlRelease> window_;

@@ -20,14 +20,12 @@ class ControllingTerminal {
   ~ControllingTerminal();
 
   int fd() const { return fd_; }
-  // Whether it was opened here rather than being one of the standard descriptors.
-  bool opened() const { return opened_; }
 
  private:
   ControllingTerminal(int fd, bool opened) : fd_(fd), opened_(opened) {}
 
   int fd_;
-  bool opened_;
+  bool opened_;  // here, rather than being one of the standard descriptors: closed with it
 };
 
 // A terminal's size in cells and, when it tells them, in pixels (0 otherwise).

@@ -23,8 +23,6 @@ class TerminalKeyDecoder {
   bool pending() const { return state_ != State::kGround; }
   // Whether the last byte was an ESC that began nothing yet.
   bool escapeAlone() const { return state_ == State::kEscape; }
-  // Forgets a sequence begun.
-  void reset() { state_ = State::kGround; }
 
  private:
   enum class State {

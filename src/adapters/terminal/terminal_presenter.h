@@ -68,6 +68,8 @@ class TerminalPresenter final : public Presenter {
   void resume();
   // Where the display's text comes from; without it only the glyphs' pixels show the text.
   void showTextOf(DrawnCharacterAt characterAt) { characterAt_ = std::move(characterAt); }
+  // The terminal it draws on.
+  int descriptor() const { return fd_; }
   // Why show() failed, for the user; empty when there is no terminal at all.
   const std::string& problem() const { return problem_; }
 

@@ -23,16 +23,6 @@ IndexedImage pictureOf(const CaptureOptions& options, const RenderedFrame& rende
   return options.mode == CaptureMode::kGif ? distinctColourImage(rendered.pixels) : frameImage(rendered.pixels);
 }
 
-// The encoders write into the file; its first failure is kept for the close.
-class FileOutput final : public ByteOutput {
- public:
-  explicit FileOutput(OutputFile& file) : file_(file) {}
-  void write(std::string_view bytes) override { file_.write(bytes); }
-
- private:
-  OutputFile& file_;
-};
-
 std::string formatted(const char* format, auto... values) {
   char text[256];
   std::snprintf(text, sizeof text, format, values...);
@@ -63,16 +53,15 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
 }
 
 void writeFrames(const CaptureOptions& options, OutputFile& output) {
-  FileOutput encoded(output);
   std::optional<GifWriter> gif;
   renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
     switch (options.mode) {
       case CaptureMode::kPng:
-        writePng(pictureOf(options, rendered), encoded);
+        writePng(pictureOf(options, rendered), output);
         break;
       case CaptureMode::kGif: {
         const IndexedImage picture = pictureOf(options, rendered);
-        if (!gif) gif.emplace(picture.palette, encoded);
+        if (!gif) gif.emplace(picture.palette, output);
         gif->addFrame(picture.pixels);
         break;
       }

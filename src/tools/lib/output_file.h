@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/byte_output.h"
+
 // A file being written, or standard output for the path "-". A regular file
 // (or one not there yet) is written under a temporary name in its folder and
 // renamed into place by `close` only when everything was written. Through a
@@ -16,7 +18,7 @@
 // SIGTERM and SIGHUP remove the temporary file before they end the program); a
 // device or pipe is written directly. The first failure is kept with its errno,
 // and later writes are dropped, so that the caller checks once, at close.
-class OutputFile {
+class OutputFile final : public ByteOutput {
  public:
   // Opens the file; check `failed` afterwards.
   explicit OutputFile(std::string path);
@@ -26,7 +28,7 @@ class OutputFile {
   ~OutputFile();
 
   void write(std::span<const std::uint8_t> bytes);
-  void write(std::string_view text);
+  void write(std::string_view text) override;
   // Flushes, closes and puts the file in place; returns false when anything failed.
   bool close();
 
