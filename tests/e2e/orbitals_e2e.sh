@@ -672,7 +672,8 @@ run_row() {
 rows=()
 while IFS= read -r line; do
   [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
-  [ "$(trim "${line%%|*}")" = "$case_name" ] && rows+=("$line")
+  # The name matched without a subshell: the table has a few hundred rows.
+  [[ $line =~ ^[[:space:]]*([^|[:space:]]+)[[:space:]]*\| ]] && [ "${BASH_REMATCH[1]}" = "$case_name" ] && rows+=("$line")
 done < "$cases"
 [ ${#rows[@]} -gt 0 ] || table_error "no such case"
 for row in "${rows[@]}"; do run_row "$row"; done
