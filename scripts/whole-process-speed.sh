@@ -12,7 +12,8 @@
 # ORBITALS_RENDERER picks the fast side's lanes (default avx2: most machines
 # have AVX2 and not AVX-512); the reference is built into build-gcc/ with g++.
 # With --threads N the fast side renders on N threads, and the reference is the
-# same build on one.
+# same build on one. Without it both run on one processor, the last one, or the
+# one PIN_CPU names (with taskset, where it is installed).
 set -eu
 cd "$(dirname "$0")/.."
 threads=""
@@ -29,6 +30,8 @@ lanes="${ORBITALS_RENDERER:-avx2}"
 # on one thread.
 scripts/build.sh demo >/dev/null
 fast="build/demo/orbitals-capture"
+onOneCore=""
+if [ -z "$threads" ] && command -v taskset >/dev/null; then onOneCore="taskset -c ${PIN_CPU:-$(($(nproc) - 1))}"; fi
 if [ -n "$threads" ]; then
   runReference() { ORBITALS_RENDERER="$lanes" "$fast" --stats --threads 1; }
   runFast() { ORBITALS_RENDERER="$lanes" "$fast" --stats --threads "$threads"; }
@@ -36,8 +39,8 @@ if [ -n "$threads" ]; then
   fastName="$lanes lanes on $threads threads"
 else
   CXX=g++ BUILD_DIR=build-gcc scripts/build.sh demo >/dev/null
-  runReference() { ORBITALS_RENDERER=straightforward build-gcc/orbitals-capture --stats; }
-  runFast() { ORBITALS_RENDERER="$lanes" "$fast" --stats; }
+  runReference() { ORBITALS_RENDERER=straightforward $onOneCore build-gcc/orbitals-capture --stats; }
+  runFast() { ORBITALS_RENDERER="$lanes" $onOneCore "$fast" --stats; }
   compiler() { "$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")" --version | head -1; }
   referenceName="straightforward long double, built by $(compiler build-gcc)"
   fastName="$lanes lanes, built by $(compiler build/demo)"
@@ -81,7 +84,7 @@ grep -qw avx512f /proc/cpuinfo && avx512="with AVX-512"
 echo "machine: $machine, $(nproc) processors, $avx512"
 echo "reference: $referenceName"
 echo "fast: $fastName"
-echo "orbitals-capture --stats, all 200 frames, whole processes, $turns turns taking turns:"
+echo "orbitals-capture --stats, all 200 frames, whole processes, $turns turns taking turns${onOneCore:+, on one processor ($onOneCore)}:"
 awk '
   function median(values, n,    i, j, swap) {
     for (i = 1; i <= n; ++i)

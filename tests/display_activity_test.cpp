@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <csignal>
@@ -249,13 +250,42 @@ TEST_F(DisplayActivityTerminalTest, GoingOnAfterAStopTakesTheTerminalsRawModeAga
   EXPECT_EQ(mode.c_cc[VINTR], _POSIX_VDISABLE);
 }
 
-TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptor) {
+// The wait of a key poll on redirected input: it ends, true, when the descriptor has a byte
+// or has ended, and leaves the byte to the keyboard; with nothing there it ends only as the
+// display rings or its time comes, false, so that the program meets the display and sleeps
+// again.
+TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
+  presenter_.onDrawn = [this](int) { seen(); };  // a key typed at each drawing: the display rings
   ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
+  ASSERT_TRUE(display_.enterGraphicsMode());
   Pipe input;
+  // Until the first ending that is true, as the run's wait loops; false if `deadline` came.
+  auto sleepUntilReadable = [&](Clock::time_point deadline) {
+    while (Clock::now() < deadline) {
+      if (activity_.sleep(input.readEnd(), deadline)) return true;
+      activity_.meet(display_, keys_);
+    }
+    return false;
+  };
+
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  int rings = 0;
+  while (rings == 0 && Clock::now() < deadline) {
+    activity_.meet(display_, keys_);
+    ASSERT_FALSE(activity_.sleep(input.readEnd(), deadline)) << "nothing to read yet";
+    rings += Clock::now() < deadline;
+  }
+  EXPECT_EQ(rings, 1) << "the display rang";
+
   input.send("x");
-  while (!activity_.sleep(input.readEnd())) activity_.meet(display_, keys_);
-  input.closeWriteEnd();  // an ended input is readable too
-  while (!activity_.sleep(input.readEnd())) activity_.meet(display_, keys_);
+  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  char byte = 0;
+  EXPECT_EQ(read(input.readEnd(), &byte, 1), 1);
+  EXPECT_EQ(byte, 'x');
+
+  input.closeWriteEnd();  // an ended input is readable too: the keyboard reads its end
+  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  EXPECT_EQ(read(input.readEnd(), &byte, 1), 0);
 }
 
 TEST_F(DisplayActivityTest, SleepEndsAtItsTime) {

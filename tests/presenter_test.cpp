@@ -258,6 +258,33 @@ TEST_F(TerminalPresenterTest, WritesTheDisplaysTextAsCharactersInTheirColour) {
   presenter.restore();
 }
 
+// On 40 x 12 the picture is 32 cells wide: text of 40 columns that comes later widens it,
+// and the wider picture is drawn whole, text and all; then, unchanged, not again.
+TEST_F(TerminalPresenterTest, TextWiderThanThePictureThatComesLaterIsDrawnWithThePictureWidened) {
+  terminal.resize(40, 12);
+  bool reportShown = false;
+  const std::string report = "Division by zero in module ORBITALS at a";
+  presenter.showTextOf([&](int row, int column) -> std::optional<DrawnCharacter> {
+    if (!reportShown || row != 2) return std::nullopt;
+    return DrawnCharacter{static_cast<unsigned char>(report[static_cast<std::size_t>(column - 1)]), 255};
+  });
+  ASSERT_TRUE(presenter.show(*pixels, palette));
+  EXPECT_NE(terminal.output().find("\x1b[1;5H"), std::string::npos) << "the picture from column 4";
+
+  reportShown = true;
+  palette.set(1, {63, 63, 63});
+  pixels->store(0, 1);  // the report's pixels, as far as the presenter can tell
+  presenter.update(later);
+  const std::string widened = terminal.output();
+  EXPECT_EQ(widened.rfind(clearing, 0), 0u) << widened;
+  EXPECT_NE(widened.find(report), std::string::npos) << widened;
+  EXPECT_NE(widened.find("\x1b[12;1H"), std::string::npos) << "the last row drawn too, from column 0";
+
+  presenter.update(later + std::chrono::seconds(1));
+  EXPECT_EQ(terminal.output(), "") << "nothing changed";
+  presenter.restore();
+}
+
 TEST_F(TerminalPresenterTest, GivesTheScreenBackWhileSuspendedAndDrawsItWholeOnResuming) {
   ASSERT_TRUE(presenter.show(*pixels, palette));
   terminal.output();

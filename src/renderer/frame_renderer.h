@@ -43,7 +43,7 @@ struct PrimaryRayTable {
 };
 
 // What the fast renderer needs from frame to frame besides its table: the
-// rays of the frame's re-traced pixels and their palette indices.
+// rays of a chunk of the frame's re-traced pixels and their palette indices.
 struct FrameScratch {
   FrameScratch();
   RayBatch retraced;
@@ -52,10 +52,10 @@ struct FrameScratch {
 
 // Draws frames with a lane kernel: the coarse pass into the grid, then the 4 x 4
 // blocks, interpolated where the four corner signatures agree and traced
-// pixel by pixel elsewhere. The samples are traced in two batches (the coarse
-// grid, then the re-traced pixels of all the non-uniform blocks); the pixels
-// are stored in the same order and with the same values as
-// renderFrameStraightforward's.
+// pixel by pixel elsewhere. The samples are traced in batches: the coarse
+// grid, then the re-traced pixels of the non-uniform blocks, a chunk of blocks
+// at a time. The pixels are stored in the same order and with the same values
+// as renderFrameStraightforward's.
 class FastRenderer {
  public:
   explicit FastRenderer(const LaneKernel& kernel = widestLaneKernel());

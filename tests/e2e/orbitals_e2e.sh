@@ -511,14 +511,23 @@ step_only_files() {  # NAME...: the folder holds these and nothing else
 step_file_appears() { wait_until 10 compgen -G "$work/files/$1" > /dev/null || fail "no file $1 appeared"; }  # GLOB
 # The program's own thread (the process's first) has run for SECONDS of processor time
 # more than when the step began: its key polls make no system call that could be counted.
-step_program_ran() {  # SECONDS
+# What this build's program costs: its thread's time so far, noted for a later row of the
+# case (at the final wait after all 200 frames: the start-up, the frames and the rate).
+step_program_time_noted() {
+  program_ticks > "$work/noted-ticks" || fail "the program's time cannot be read"
+}
+# The program's thread has run FACTOR times the noted time more than when the step began, and
+# a clock tick more: more than FACTOR x 200 frames, the start-up and the rate set aside.
+step_program_ran_noted() {  # FACTOR
   local start
+  [ -s "$work/noted-ticks" ] || table_error "program_ran_noted needs program_time_noted in a row before"
   start=$(program_ticks) || { fail "the program's time cannot be read"; return; }
-  wait_until 60 ran_since "$start" "$1" || fail "the program did not run for $1 s"
+  wait_until 120 ran_since "$start" $(($1 * $(cat "$work/noted-ticks") + 1)) ||
+    fail "the program did not run for $1 times the noted time"
 }
 # utime and stime, the 14th and 15th fields of its stat, in clock ticks.
 program_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/task/$pid/stat" 2> /dev/null; }
-ran_since() { local now; now=$(program_ticks) && ((now - $1 >= $2 * $(getconf CLK_TCK))); }
+ran_since() { local now; now=$(program_ticks) && ((now - $1 >= $2)); }  # START TICKS
 
 # ---- the steps that set the run up: given_NAME, done before the start -------------------
 
@@ -672,7 +681,8 @@ run_row() {
 rows=()
 while IFS= read -r line; do
   [[ $line =~ ^[[:space:]]*(#|$) ]] && continue
-  [ "$(trim "${line%%|*}")" = "$case_name" ] && rows+=("$line")
+  # The name matched without a subshell: the table has a few hundred rows.
+  [[ $line =~ ^[[:space:]]*([^|[:space:]]+)[[:space:]]*\| ]] && [ "${BASH_REMATCH[1]}" = "$case_name" ] && rows+=("$line")
 done < "$cases"
 [ ${#rows[@]} -gt 0 ] || table_error "no such case"
 for row in "${rows[@]}"; do run_row "$row"; done

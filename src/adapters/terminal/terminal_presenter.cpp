@@ -135,6 +135,7 @@ void TerminalPresenter::resume() {
 
 void TerminalPresenter::redrawWhole() {
   screen_ = {};
+  fitted_ = {};
   picture_.clear();
 }
 
@@ -165,12 +166,12 @@ void TerminalPresenter::redrawIfChanged() {
 
   latest_.resize(kFrameBufferSize);
   pictureToArgb(*pixels_, *palette_, latest_.data(), kScreenWidth);
-  if (latest_ == picture_ && samePlace(next, screen_)) return;
+  if (latest_ == picture_ && place == fitted_) return;
 
   std::string text;
-  if (!samePlace(next, screen_)) text = terminal_->resetAttributes + terminal_->clearScreen;
   if (sixels) {
     // True pixels: the glyphs of the text are legible in them, and the image is sent whole.
+    if (!samePlace(next, screen_)) text = terminal_->resetAttributes + terminal_->clearScreen;
     text += terminal_->moveCursor(next.top, next.left);
     text += sixels_->draw(latest_.data(), next.width, next.height, size.pixelWidth / size.columns,
                           size.pixelHeight / size.rows);
@@ -185,10 +186,15 @@ void TerminalPresenter::redrawIfChanged() {
     } else {
       canvas_->draw(latest_.data(), next);
     }
-    text += terminalUpdateText(screen_, next, *terminal_);
+    // Known only now, as the text may have widened the picture: a picture in another place or
+    // of another size is drawn whole, on a cleared screen.
+    const bool moved = !samePlace(next, screen_);
+    if (moved) text = terminal_->resetAttributes + terminal_->clearScreen;
+    text += terminalUpdateText(moved ? TerminalPicture{} : screen_, next, *terminal_);
   }
   if (write(text)) {
     screen_ = std::move(next);
+    fitted_ = place;
     std::swap(picture_, latest_);
   } else {
     // What reached the screen is unknown: draw everything next time.

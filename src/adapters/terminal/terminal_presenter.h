@@ -96,5 +96,6 @@ class TerminalPresenter final : public Presenter {
   std::vector<std::uint32_t> latest_;       // the picture as it is now
   std::vector<std::uint32_t> withoutText_;  // latest_ with the text's cells blank
   TerminalPicture screen_;                  // what the terminal shows now
+  PictureRect fitted_;                      // where the picture was fitted then, before its text widened it
   Clock::time_point nextDraw_{};
 };

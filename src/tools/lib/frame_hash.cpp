@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
@@ -49,30 +45,32 @@ void hashSideBySide(const std::uint8_t* const* strings, std::size_t length, std:
 }
 
 #if defined(__x86_64__)
+typedef std::uint64_t EightWords __attribute__((vector_size(64)));
+
 // Eight chains in the lanes of one AVX-512 vector: a lane multiplication
 // where the scalar chains take eight, the same arithmetic modulo 2^64.
 __attribute__((target("avx512f,avx512dq"))) void hashEightInLanes(const std::uint8_t* const* strings,
                                                                    std::size_t length, std::uint64_t* hashes) {
   static_assert(std::endian::native == std::endian::little);
-  const __m512i prime = _mm512_set1_epi64(static_cast<long long>(kPrime));
-  const __m512i primeToTheEighth = _mm512_set1_epi64(static_cast<long long>(kPrimeToTheEighth));
-  const __m512i lowByte = _mm512_set1_epi64(0xff);
-  __m512i hash = _mm512_set1_epi64(static_cast<long long>(kOffsetBasis));
+  EightWords hash = {kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis,
+                     kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis};
   std::size_t at = 0;
   for (; at + 8 <= length; at += 8) {
-    long long word[8];
-    for (int c = 0; c < 8; ++c) std::memcpy(&word[c], strings[c] + at, sizeof word[c]);
-    const __m512i words = _mm512_loadu_si512(word);
-    if (_mm512_test_epi64_mask(words, words) == 0) {
-      hash = _mm512_mullo_epi64(hash, primeToTheEighth);
+    EightWords words;
+    std::uint64_t any = 0;
+    for (int c = 0; c < 8; ++c) {
+      std::uint64_t word;
+      std::memcpy(&word, strings[c] + at, sizeof word);
+      words[c] = word;
+      any |= word;
+    }
+    if (any == 0) {
+      hash *= kPrimeToTheEighth;
       continue;
     }
-    for (int k = 0; k < 8; ++k) {
-      const __m512i bytes = _mm512_and_si512(_mm512_srli_epi64(words, static_cast<unsigned>(8 * k)), lowByte);
-      hash = _mm512_mullo_epi64(_mm512_xor_si512(hash, bytes), prime);
-    }
+    for (int k = 0; k < 8; ++k) hash = (hash ^ ((words >> (8 * k)) & 0xff)) * kPrime;
   }
-  _mm512_storeu_si512(hashes, hash);
+  for (int c = 0; c < 8; ++c) hashes[c] = hash[c];
   for (; at < length; ++at)
     for (int c = 0; c < 8; ++c) hashes[c] = (hashes[c] ^ strings[c][at]) * kPrime;
 }

@@ -64,13 +64,13 @@ void handOver(const FrameBatch& batch, const std::function<void(const RenderedFr
 }
 
 // Worker threads, started once, take frames one at a time from a shared
-// counter and render and hash each into a ring of slots, while the calling
-// thread hands them over in order; a slot takes a new frame once its frame is
-// handed over.
+// counter and render each into a ring of slots, while the calling thread
+// hashes them kFramesPerBatch at a time, their chains side by side, and hands
+// them over in order; a slot takes a new frame once its frame is handed over.
 class ParallelFrames {
  public:
   ParallelFrames(const ChosenRenderer& render, int firstFrame, int lastFrame, int threads)
-      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame), ringSize_(2 * threads),
+      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame), ringSize_(kFramesPerBatch + 2 * threads),
         ring_(new Slot[static_cast<std::size_t>(ringSize_)]), nextFrame_(firstFrame), handedOver_(firstFrame - 1) {
     workers_.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
@@ -85,18 +85,26 @@ class ParallelFrames {
   }
 
   void handOverAll(const std::function<void(const RenderedFrame&)>& onFrame) {
-    for (int frame = firstFrame_; frame <= lastFrame_; ++frame) {
-      Slot& slot = slotOf(frame);
-      {
+    std::array<const FramePixels*, kFramesPerBatch> pictures;
+    std::array<std::uint64_t, kFramesPerBatch> hashes;
+    for (int first = firstFrame_; first <= lastFrame_; first += kFramesPerBatch) {
+      const int count = std::min(kFramesPerBatch, lastFrame_ - first + 1);
+      for (int k = 0; k < count; ++k) {
+        Slot& slot = slotOf(first + k);
         std::unique_lock lock(mutex_);
-        frameReady_.wait(lock, [&] { return slot.readyFrame == frame; });
+        frameReady_.wait(lock, [&] { return slot.readyFrame == first + k; });
+        pictures[k] = &slot.pixels;
       }
-      onFrame(RenderedFrame{frame, slot.pixels, slot.grid, slot.uniformBlocks, slot.hash});
-      {
-        std::lock_guard lock(mutex_);
-        handedOver_ = frame;
+      fnv1a64Together(std::span(pictures.data(), count), hashes);
+      for (int k = 0; k < count; ++k) {
+        const Slot& slot = slotOf(first + k);
+        onFrame(RenderedFrame{first + k, slot.pixels, slot.grid, slot.uniformBlocks, hashes[k]});
+        {
+          std::lock_guard lock(mutex_);
+          handedOver_ = first + k;
+        }
+        slotFreed_.notify_all();
       }
-      slotFreed_.notify_all();
     }
     const Clock::time_point end = [&] {
       std::lock_guard lock(mutex_);
@@ -112,8 +120,7 @@ class ParallelFrames {
     CoarseGrid grid;
     bool cleared = false;
     int uniformBlocks = 0;
-    std::uint64_t hash = 0;
-    int readyFrame = -1;  // the frame it holds, once rendered and hashed
+    int readyFrame = -1;  // the frame it holds, once rendered
   };
 
   Slot& slotOf(int frame) { return ring_[static_cast<std::size_t>((frame - firstFrame_) % ringSize_)]; }
@@ -136,7 +143,6 @@ class ParallelFrames {
       }
       setFrame(scene, static_cast<std::int16_t>(frame));
       slot.uniformBlocks = render_.render(scratch, scene, slot.grid, slot.pixels);
-      slot.hash = fnv1a64(slot.pixels);
       {
         std::lock_guard lock(mutex_);
         slot.readyFrame = frame;
