@@ -8,6 +8,8 @@
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kFrames = 8;
@@ -51,3 +53,5 @@ void BM_HashEightFramesSideBySide(benchmark::State& state) {
 BENCHMARK(BM_HashEightFramesSideBySide);
 
 }  // namespace
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include "renderer/frame_renderer.h"
 #include "renderer/sample_tracer.h"
 
+namespace orbitals {
+
 namespace {
 
 void BM_TraceSampleAcrossTheScreen(benchmark::State& state) {
@@ -171,3 +173,5 @@ BENCHMARK(BM_RenderFrame<renderFrameFastest>)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace orbitals

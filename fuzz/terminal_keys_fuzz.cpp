@@ -10,6 +10,8 @@
 #include "adapters/terminal/terminal_keys.h"
 #include "machine/pc_keyboard.h"
 
+namespace orbitals {
+
 namespace {
 
 using KeystrokeSet = std::set<std::uint16_t>;
@@ -46,7 +48,10 @@ void checkKeystroke(const KeystrokeSet& possible, std::optional<PcKeystroke> key
 
 }  // namespace
 
+}  // namespace orbitals
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orbitals;
   static const KeystrokeSet possible = possibleKeystrokes();
   TerminalKeyDecoder decoder;
   std::size_t at = 0;

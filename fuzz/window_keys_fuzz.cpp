@@ -9,6 +9,8 @@
 
 #include "adapters/sdl/window_keys.h"
 
+namespace orbitals {
+
 namespace {
 
 void check(bool condition) {
@@ -22,7 +24,10 @@ bool isModifierKey(SDL_Scancode key) {
 
 }  // namespace
 
+}  // namespace orbitals
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace orbitals;
   FuzzedDataProvider provider(data, size);
   while (provider.remaining_bytes() > 0) {
     SDL_KeyboardEvent event{};

@@ -12,6 +12,8 @@
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"
 
+namespace orbitals {
+
 namespace {
 
 struct RunEnded {
@@ -213,3 +215,5 @@ TEST(FrameRate, TheDifferenceAndTheQuotientAreNotRoundedInBetween) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "renderer/frame_renderer.h"
 
+namespace orbitals {
+
 namespace {
 
 // Stand-in tracers: the coarse samples get chosen colours and signatures, and
@@ -86,3 +88,5 @@ TEST(BlockPass, ABlockWithDifferentCornerSignaturesIsTracedPixelByPixel) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

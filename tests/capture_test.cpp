@@ -28,6 +28,8 @@
 #include "tools/lib/output_file.h"
 #include "tools/lib/png_writer.h"
 
+namespace orbitals {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -673,3 +675,5 @@ TEST(OutputFile, DetectsAFailureThatOnlyShowsAtTheFlush) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -7,6 +7,8 @@
 
 #include "cli/command_line.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr cli::Option kOptions[] = {
@@ -97,3 +99,5 @@ TEST(CommandLine, ParseWholeNumberTakesOnlyWholeNumbersInRange) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "support/pipe.h"
 #include "support/pseudo_terminal.h"
 
+namespace orbitals {
+
 namespace {
 
 bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
@@ -73,3 +75,5 @@ TEST(TerminalSize, TheReportedSizeElseEightyByTwentyFour) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

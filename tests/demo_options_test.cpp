@@ -7,6 +7,8 @@
 
 #include "app/options.h"
 
+namespace orbitals {
+
 namespace {
 
 struct Outcome {
@@ -76,3 +78,5 @@ TEST(DemoOptions, HelpTellsEveryOption) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "adapters/posix/descriptor_output.h"
 #include "support/pipe.h"
 
+namespace orbitals {
+
 namespace {
 
 TEST(WriteAll, WaitsWhileANonBlockingOutputIsFullInsteadOfDroppingTheRest) {
@@ -33,3 +35,5 @@ TEST(WriteAll, WaitsWhileANonBlockingOutputIsFullInsteadOfDroppingTheRest) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -17,6 +17,8 @@
 #include "support/pseudo_terminal.h"
 #include "support/string_output.h"
 
+namespace orbitals {
+
 namespace {
 
 using Clock = DisplayActivity::Clock;
@@ -296,3 +298,5 @@ TEST_F(DisplayActivityTest, SleepEndsAtItsTime) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -12,6 +12,8 @@
 #include "support/display_fixture.h"
 #include "support/string_output.h"
 
+namespace orbitals {
+
 namespace {
 
 // Counts the calls and shows or refuses as told.
@@ -418,3 +420,5 @@ TEST_F(RedirectedDisplayTest, FailedWriteDrawsNothingOnTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "support/display_fixture.h"
 
+namespace orbitals {
+
 namespace {
 
 // A text row as the display knows it: its characters, '~' for a cell without one.
@@ -123,3 +125,5 @@ TEST_F(DisplayTextRedirectedTest, TextForAnOutputThatIsNotTheConsoleIsNotOnTheSc
 }
 
 }  // namespace
+
+}  // namespace orbitals

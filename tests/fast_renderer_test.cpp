@@ -13,6 +13,8 @@
 #include "renderer/frame_renderer.h"
 #include "renderer/sample_tracer.h"
 
+namespace orbitals {
+
 namespace {
 
 // The lane kernels this machine can run.
@@ -216,3 +218,5 @@ TEST(FastRendererDeathTest, TheTrapsAreLive) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

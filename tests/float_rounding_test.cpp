@@ -10,6 +10,8 @@
 
 #include "renderer/float_rounding.h"
 
+namespace orbitals {
+
 namespace {
 
 // The plain computation the helpers stand for: long double, then float.
@@ -126,3 +128,5 @@ TEST(FloatRounding, FusedMultiplyAddOfFloatFactorsEqualsTheSeparateSteps) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
 
+namespace orbitals {
+
 namespace {
 
 bool inPictureArea(int x, int y) { return x >= 8 && x <= 311 && y >= 24 && y <= 175; }
@@ -107,3 +109,5 @@ TEST_F(FrameRenderer, AdaptiveSamplingInterpolatesMostBlocks) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -12,6 +12,8 @@
 #include "tools/lib/frame_hash.h"
 #include "tools/lib/frame_sequence.h"
 
+namespace orbitals {
+
 namespace {
 
 // Pictures with runs of zeros that start and end anywhere, some shared by all
@@ -135,3 +137,5 @@ TEST(FrameSequence, EveryRendererDrawsTheSameFrame) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

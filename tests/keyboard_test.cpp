@@ -14,6 +14,8 @@
 #include "support/pipe.h"
 #include "support/scripted_events.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr PcKeystroke kCtrlBreak{0x00, 0x00};
@@ -258,3 +260,5 @@ TEST_F(RedirectedInput, UnreadableInputEndsTheRun) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

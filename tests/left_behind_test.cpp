@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+namespace orbitals {
+
 namespace {
 
 // The entries of a /proc directory, less the directory's own descriptor while it is read.
@@ -83,3 +85,5 @@ class NothingLeftBehind : public testing::Environment {
     testing::AddGlobalTestEnvironment(new NothingLeftBehind);
 
 }  // namespace
+
+}  // namespace orbitals

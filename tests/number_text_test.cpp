@@ -11,6 +11,8 @@
 
 #include "machine/number_text.h"
 
+namespace orbitals {
+
 namespace {
 
 struct NumberCase {
@@ -165,3 +167,5 @@ TEST(NumberText, SampledBitPatternsAreWellFormed) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -18,6 +18,8 @@
 #include "support/pseudo_terminal.h"
 #include "support/scoped_variable.h"
 
+namespace orbitals {
+
 namespace {
 
 using Clock = Presenter::Clock;
@@ -498,3 +500,5 @@ INSTANTIATE_TEST_SUITE_P(Places, FallbackPresenterTest, testing::ValuesIn(kFallb
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
+
+}  // namespace orbitals

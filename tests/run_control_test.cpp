@@ -24,6 +24,11 @@
 #include "adapters/posix/signal_pipe.h"
 #include "machine/null_presenter.h"
 
+// The address of the x87 division below, placed by the assembler.
+extern "C" const char x87FaultingDivision[];
+
+namespace orbitals {
+
 namespace {
 
 // Exit status of a child whose body returned instead of ending the run.
@@ -358,13 +363,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TrapCase{"SseStoreTooLargeAsFloat", sseStoreTooLargeAsFloat, "Overflow"}),
     [](const testing::TestParamInfo<TrapCase>& param) { return std::string(param.param.name); });
 
-}  // namespace
-
-// The address of the division below, placed by the assembler.
-extern "C" const char x87FaultingDivision[];
-
-namespace {
-
 // An x87 fault is signalled at the next x87 instruction (the store); the report must name the
 // division itself.
 [[gnu::noinline]] void x87DivideZeroByZeroAtKnownAddress() {
@@ -476,3 +474,5 @@ TEST(SecondsFromTimeOfDay, HundredthsDividedAndRoundedToFloat) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include "renderer/sample_tracer.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr float kFarAway = 100000;
@@ -73,3 +75,5 @@ TEST(SampleTracer, BrightnessNeverExceedsTheTopOfTheRamp) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -6,6 +6,8 @@
 #include "renderer/colour_ramp.h"
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kSphereCount = 3;
@@ -141,3 +143,5 @@ TEST(ColourRamp, AHigherIndexIsNeverDarker) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

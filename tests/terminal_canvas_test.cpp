@@ -12,6 +12,8 @@
 #include "machine/frame_buffer.h"
 #include "support/scoped_variable.h"
 
+namespace orbitals {
+
 namespace {
 
 // Left half one colour, right half another.
@@ -180,3 +182,5 @@ TEST(SixelImage, IsOneDeviceControlStringOfThePictureScaledToItsCells) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

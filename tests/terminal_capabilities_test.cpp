@@ -5,6 +5,8 @@
 
 #include "adapters/terminal/terminal_capabilities.h"
 
+namespace orbitals {
+
 namespace {
 
 TerminalEnvironment environment(const char* term, const char* colourTerm = "", bool utf8 = true) {
@@ -126,3 +128,5 @@ TEST(TerminalCapabilities, ColoursForIndexedTerminalsAreTheNearestOfTheirPalette
 }
 
 }  // namespace
+
+}  // namespace orbitals

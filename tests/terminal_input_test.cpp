@@ -11,6 +11,8 @@
 #include "support/pipe.h"
 #include "support/pseudo_terminal.h"
 
+namespace orbitals {
+
 namespace {
 
 using Clock = TerminalInput::Clock;
@@ -125,3 +127,5 @@ TEST(TerminalInput, DoesNotStartOnAPipe) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -6,6 +6,8 @@
 
 #include "adapters/terminal/terminal_keys.h"
 
+namespace orbitals {
+
 namespace {
 
 // What the decoder makes of bursts of input, each followed by a pause.
@@ -141,3 +143,5 @@ TEST(TerminalKeyDecoder, EscAloneIsToldApartFromASequenceBegun) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

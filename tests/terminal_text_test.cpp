@@ -8,6 +8,8 @@
 
 #include "adapters/terminal/terminal_text.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr TerminalCell kPictureCell{U'\u2580', 0x102030, 0x405060};
@@ -152,3 +154,5 @@ TEST(TerminalText, TheCellsOfTheTextAreErasedFromThePictureThatIsShrunkBesideIt)
 }
 
 }  // namespace
+
+}  // namespace orbitals

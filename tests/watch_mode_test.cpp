@@ -11,6 +11,8 @@
 #include "support/fake_run_control.h"
 #include "support/string_output.h"
 
+namespace orbitals {
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -162,3 +164,5 @@ TEST(FrameRate, CountsBeyondTheSixteenBitFrameCounterAreExact) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

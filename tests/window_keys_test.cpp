@@ -8,6 +8,8 @@
 #include "adapters/sdl/window_keys.h"
 #include "support/scripted_events.h"
 
+namespace orbitals {
+
 namespace {
 
 struct WindowKeyCase {
@@ -129,3 +131,5 @@ TEST(WindowKeyEvent, BothUpKeysPollAsExtendedKey48) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -19,6 +19,8 @@
 #include "adapters/sdl/sdl_window_presenter.h"
 #include "window_icon.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kScreenshotWidth = 1280;
@@ -183,7 +185,10 @@ bool checkIcon() {
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main(int argc, char** argv) {
+  using namespace orbitals;
   const char* savePath = argc > 1 ? argv[1] : nullptr;
   auto pixels = std::make_unique<FrameBuffer>();
   Palette palette;

@@ -9,6 +9,7 @@
 #include "tools/lib/frame_sequence.h"
 
 int main() {
+  using namespace orbitals;
   const double seconds = renderFrameSequence(0, kFrameCount - 1, [](const RenderedFrame& rendered) {
     std::printf("%d %s\n", rendered.frame, hashText(fnv1a64(rendered.pixels)).c_str());
   });

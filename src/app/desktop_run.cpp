@@ -16,6 +16,8 @@
 #include "adapters/posix/floating_point_traps.h"
 #include "renderer/animation_driver.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr auto kPauseBeforeKeyWait = std::chrono::milliseconds(200);
@@ -132,3 +134,5 @@ void DesktopRun::end(int exitStatus, std::string_view reason) {
   if (!reason.empty()) std::cerr << "orbitals: " << reason << '\n';
   std::exit(errorRaised_ ? kRunErrorExitStatus : exitStatus);
 }
+
+}  // namespace orbitals

@@ -24,6 +24,8 @@
 #include "machine/pacing_clock.h"
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // The run of the demo on the desktop, from its start to its end: it owns the machine (the
 // display and the display's own activity beside the program, the presenter, the keyboards,
 // the signal pipe, the clock) and is the program's run control and event pump, on the
@@ -80,3 +82,5 @@ class DesktopRun final : public RunControl, public EventPump, public DescriptorW
   LocalClock clock_;
   bool errorRaised_ = false;
 };
+
+}  // namespace orbitals

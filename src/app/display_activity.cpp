@@ -17,6 +17,8 @@
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/run_state.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kDisplayNiceness = 10;
@@ -305,3 +307,5 @@ void DisplayActivity::endWith(int exitStatus, std::string reason) {
   endFound_ = exitStatus;
   endReason_ = std::move(reason);
 }
+
+}  // namespace orbitals

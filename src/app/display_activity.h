@@ -12,6 +12,8 @@
 #include "machine/display.h"
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 // A descriptor that one side rings and the other waits for in poll(): an eventfd, readable
 // from a ring until it is answered.
 class Doorbell {
@@ -124,3 +126,5 @@ class DisplayActivity final : public DisplayOutput {
   std::optional<int> endStatus_;      // the end the display found
   std::string failure_;
 };
+
+}  // namespace orbitals

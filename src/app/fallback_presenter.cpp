@@ -8,6 +8,8 @@
 
 #include "adapters/posix/descriptor_output.h"
 
+namespace orbitals {
+
 FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd, TerminalEnvironment terminalEnvironment)
     : window_(keys), terminal_(terminalFd, std::move(terminalEnvironment)) {}
 
@@ -63,3 +65,5 @@ Presenter::Clock::time_point FallbackPresenter::nextDrawing() const {
   }
   return Clock::time_point::max();
 }
+
+}  // namespace orbitals

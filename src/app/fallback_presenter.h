@@ -5,6 +5,8 @@
 #include "adapters/terminal/terminal_presenter.h"
 #include "adapters/terminal/terminal_text.h"
 
+namespace orbitals {
+
 // What the display's own activity (DisplayActivity) needs of the presenter it drives, on its
 // thread: besides showing and updating, when it may draw next, the window system's events
 // and the user's closing of the window, and the terminal's changes of size and stops.
@@ -63,3 +65,5 @@ class FallbackPresenter final : public DrivenPresenter {
   TerminalPresenter terminal_;
   Showing showing_ = Showing::kNothing;
 };
+
+}  // namespace orbitals

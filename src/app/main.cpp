@@ -11,6 +11,8 @@
 #include "app/desktop_run.h"
 #include "app/options.h"
 
+namespace orbitals {
+
 namespace {
 
 // A standard descriptor that whoever started us left closed would go to the next file
@@ -26,7 +28,10 @@ void keepStandardDescriptorsOpen() {
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main(int argc, char* argv[]) {
+  using namespace orbitals;
   // Before the descriptors are made safe for the run: --help to a closed output fails as
   // with the other programs.
   DemoOptions options;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/options.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kMostFramesPerSecond = 1000;
@@ -42,3 +44,5 @@ cli::Request readDemoOptions(std::span<const std::string_view> arguments, DemoOp
   };
   return cli::parseArguments(arguments, kOptions, onOption, cli::refuseOperand);
 }
+
+}  // namespace orbitals

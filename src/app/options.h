@@ -7,6 +7,8 @@
 #include "cli/command_line.h"
 #include "renderer/animation_driver.h"
 
+namespace orbitals {
+
 // What the command line asks of the demo. With no arguments: the classic run, as
 // fast as the machine renders, 200 frames.
 struct DemoOptions {
@@ -19,3 +21,5 @@ extern const cli::Program kDemoProgram;
 // Reads the arguments after the program's name into `options` (see cli::parseArguments):
 // says when --help or --version was asked for; throws cli::UsageError for a wrong one.
 cli::Request readDemoOptions(std::span<const std::string_view> arguments, DemoOptions& options);
+
+}  // namespace orbitals

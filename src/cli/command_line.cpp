@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace orbitals {
+
 namespace cli {
 namespace {
 
@@ -159,3 +161,5 @@ int finishStandardOutput(std::string_view programName, int status) {
 }
 
 }  // namespace cli
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbitals {
+
 // The command lines of the Orbitals programs, read the GNU way with getopt_long:
 // --name VALUE and --name=VALUE, unambiguous abbreviations of long names, -x VALUE
 // and -xVALUE, "--" to end the options, operands among the options. --help and
@@ -81,3 +83,5 @@ long parseWholeNumber(std::string_view text, long minimum, long maximum, std::st
 int finishStandardOutput(std::string_view programName, int status);
 
 }  // namespace cli
+
+}  // namespace orbitals

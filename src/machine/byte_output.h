@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace orbitals {
+
 // Where bytes go, in the order written: the display's text when standard output is not the
 // console, an encoder's image file.
 class ByteOutput {
@@ -12,3 +14,5 @@ class ByteOutput {
   // and the output itself tells of it if anyone needs to know.
   virtual void write(std::string_view bytes) = 0;
 };
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // The time of day h:m:s.c (hundredths) as seconds since midnight: the count of hundredths
 // divided by 100 in long double and rounded once more to the nearest float.
 inline float secondsFromTimeOfDay(int hours, int minutes, int seconds, int hundredths) {
@@ -14,3 +16,5 @@ class Clock {
   // The local time of day in seconds, to the hundredth, 0 up to but not including 86400.
   virtual float secondsSinceMidnight() = 0;
 };
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "machine/console_keyboard.h"
 
+namespace orbitals {
+
 namespace {
 
 // The entry the keyboard stores for Ctrl-Break.
@@ -71,3 +73,5 @@ void ConsoleKeyboard::waitForNewKeystroke() {
   keys_.clear();
   while (!keys_.take()) events_.waitAndPump();
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 #include "machine/key_buffer.h"
 #include "machine/keyboard.h"
 
+namespace orbitals {
+
 // Whether the keyboard reports this scan code of an extended keystroke as a key the program
 // knows: Ctrl+2, Shift+Tab, Alt+letters, the function keys in all their forms, the cursor and
 // editing keys, their Ctrl forms, Ctrl+PrtSc, Alt with the top row of digits, minus and equals.
@@ -34,3 +36,5 @@ class ConsoleKeyboard : public Keyboard {
   EventPump& events_;
   bool enhancedKeyboard_;
 };
+
+}  // namespace orbitals

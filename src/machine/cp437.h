@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // The PC character set, code page 437, as Unicode, including the graphic forms of codes
 // 01h..1Fh and 7Fh that the PC shows for them; code 00h is blank on the PC and stays
 // unmapped. The font generator finds each code's glyph by it, the terminal the code of a
@@ -39,3 +41,5 @@ inline constexpr char32_t kCp437ToUnicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
+
+}  // namespace orbitals

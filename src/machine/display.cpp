@@ -6,6 +6,8 @@
 
 #include "machine/pc_font.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kTextWindowBottomRow = 24;  // rows 1..24 scroll, row 25 does not
@@ -222,3 +224,5 @@ void Display::scrollTextWindow() {
   std::fill(firstCell + cellIndex(kTextWindowBottomRow, 1), firstCell + cellIndex(kTextWindowBottomRow + 1, 1),
             std::nullopt);
 }
+
+}  // namespace orbitals

@@ -12,6 +12,8 @@
 #include "machine/palette.h"
 #include "machine/presenter.h"
 
+namespace orbitals {
+
 // The text grid over the graphics screen: 40 x 25 cells of 8 x 8 pixels.
 inline constexpr int kTextColumns = 40;
 inline constexpr int kTextRows = 25;
@@ -118,3 +120,5 @@ class Display {
   int charactersOnOutputLine_ = 0;
   std::string printedText_;
 };
+
+}  // namespace orbitals

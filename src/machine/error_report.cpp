@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::string_view kModuleName = "ORBITALS";
@@ -38,3 +40,5 @@ std::string errorReport(RunError code, ErrorLocation location) {
   report += kLineEnd;
   return report;
 }
+
+}  // namespace orbitals

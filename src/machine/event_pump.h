@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // The machine's own activity on the program's one thread. Whenever the program calls the
 // platform (a key poll, a key wait), the platform pumps: it takes the keys the window and
 // the terminal have sent, handles signals and the window's events, and lets the presenter
@@ -14,3 +16,5 @@ class EventPump {
   // Sleeps until something comes in or falls due, then pumps.
   virtual void waitAndPump() = 0;
 };
+
+}  // namespace orbitals

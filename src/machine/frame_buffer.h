@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orbitals {
+
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kFrameBufferSize = kScreenWidth * kScreenHeight;
@@ -33,3 +35,5 @@ struct FrameBuffer {
   void copyTo(FramePixels& pixels) const { std::memcpy(pixels.data(), words, sizeof words); }
   void clear() { std::memset(words, 0, sizeof words); }
 };
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 bool KeyBuffer::push(PcKeystroke key) {
   if (count_ == kCapacity) return false;
   keys_[(first_ + count_) % kCapacity] = key;
@@ -20,3 +22,5 @@ void KeyBuffer::clear() {
   first_ = 0;
   count_ = 0;
 }
+
+}  // namespace orbitals

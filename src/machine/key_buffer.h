@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace orbitals {
+
 // One keystroke as the PC keyboard reports it.
 struct PcKeystroke {
   std::uint8_t character = 0;  // AL
@@ -27,3 +29,5 @@ class KeyBuffer {
   int first_ = 0;
   int count_ = 0;
 };
+
+}  // namespace orbitals

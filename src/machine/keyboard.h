@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 // What a key poll or key wait gives: 0 to 2 bytes; two bytes are 00h and a scan code.
 struct KeyText {
   std::uint8_t length = 0;
@@ -26,3 +28,5 @@ class Keyboard {
   // Waits for one keystroke and gives its one byte.
   virtual KeyText waitKey() = 0;
 };
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include "machine/presenter.h"
 
+namespace orbitals {
+
 // Shows nothing and always succeeds: for tests and for runs without a screen.
 class NullPresenter final : public Presenter {
  public:
@@ -10,3 +12,5 @@ class NullPresenter final : public Presenter {
   void restore() override {}
   Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
 };
+
+}  // namespace orbitals

@@ -4,9 +4,13 @@
 #include "machine/display.h"
 #include "machine/number_text.h"
 
+namespace orbitals {
+
 void printNumberLine(Display& display, float value) {
   const std::string text = printedNumberText(value);
   display.ensureRoom(static_cast<int>(text.size()));
   display.writeText(text);
   display.endLine();
 }
+
+}  // namespace orbitals

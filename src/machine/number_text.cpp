@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kConversionDigits = 16;
@@ -171,3 +173,5 @@ std::string printedNumberText(float value) {
   text[length++] = ' ';
   return std::string(text, static_cast<std::size_t>(length));
 }
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace orbitals {
+
 class Display;
 
 // The number form the program shows: sign position, at most seven significant
@@ -14,3 +16,5 @@ std::string printedNumberText(float value);
 
 // Prints formatSingle(value), one blank and a line end through the display.
 void printNumberLine(Display& display, float value);
+
+}  // namespace orbitals

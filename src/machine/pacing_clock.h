@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+namespace orbitals {
+
 // A steady time line, apart from the time of day, that the program can wait on: it
 // paces the frames when the user asks for a frame rate.
 class PacingClock {
@@ -15,3 +17,5 @@ class PacingClock {
   // Returns once now() has reached deadline, at once when it already has.
   virtual void waitUntil(Duration deadline) = 0;
 };
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 // One colour of a palette: three components, 6-bit in the display's palette (63 is full
 // intensity), 8-bit in a picture's (componentTo8Bit widens them).
 struct PaletteEntry {
@@ -28,3 +30,5 @@ class Palette {
 inline std::uint8_t componentTo8Bit(std::uint8_t component) {
   return static_cast<std::uint8_t>((component * 255 * 2 + 63) / (63 * 2));
 }
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "machine/pc_keyboard.h"
 
+namespace orbitals {
+
 namespace {
 
 using Keystroke = std::optional<PcKeystroke>;
@@ -175,3 +177,5 @@ std::optional<PcKeystroke> biosKeystroke(PcKey pressed, KeyModifiers modifiers) 
   }
   return kNothing;
 }
+
+}  // namespace orbitals

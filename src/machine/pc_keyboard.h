@@ -6,6 +6,8 @@
 
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 // A key of the PC's US keyboard by its place, whatever it types: its scan code (set 1), and
 // for the enhanced keyboard's keys that send E0h first, 80h plus the code behind it. The
 // window and the terminal both translate into these.
@@ -56,3 +58,5 @@ PcKey letterKey(char lowerCase);
 // Shift), Caps Lock for letters and Num Lock for the keypad. Keys that store nothing (Alt
 // with keypad digits, Pause without Ctrl, ...) give nothing.
 std::optional<PcKeystroke> biosKeystroke(PcKey key, KeyModifiers modifiers);
+
+}  // namespace orbitals

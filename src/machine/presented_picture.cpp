@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace orbitals {
+
 std::array<std::uint32_t, kPaletteSize> argbPalette(const Palette& palette) {
   std::array<std::uint32_t, kPaletteSize> colours{};
   for (int index = 0; index < kPaletteSize; ++index) colours[index] = argbOf(palette.get(index));
@@ -51,3 +53,5 @@ PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen
   return {area.x + frame.left + (roomWidth - fit.width) / 2, area.y + frame.top + (roomHeight - fit.height) / 2,
           std::max(fit.width, 1), std::max(fit.height, 1)};
 }
+
+}  // namespace orbitals

@@ -7,6 +7,8 @@
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
 
+namespace orbitals {
+
 // What the presenters share: the picture in 8-bit colour and its 4:3 place on
 // a screen of any shape.
 
@@ -51,3 +53,5 @@ struct WindowFrame {
 // the screen; centred in that area.
 PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth,
                         int largestHeight, const WindowFrame& frame = {});
+
+}  // namespace orbitals

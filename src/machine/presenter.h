@@ -6,6 +6,8 @@
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
 
+namespace orbitals {
+
 // What the display needs of whatever shows it: to start showing and to stop.
 class DisplayOutput {
  public:
@@ -29,3 +31,5 @@ class Presenter : public DisplayOutput {
   // screen (or a change made by the program) can make a redraw due.
   virtual Clock::time_point update(Clock::time_point now) = 0;
 };
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 // The run-time errors that end a run with a report; the code picks the message.
 enum class RunError : std::uint8_t {
   kIllegalFunctionCall = 5,
@@ -30,3 +32,5 @@ class RunControl {
   // that can fault before it carries them out.
   virtual bool floatingPointFaultsTrap() const { return true; }
 };
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include "renderer/frame_rate_report.h"
 #include "renderer/platform_failure.h"
 
+namespace orbitals {
+
 AnimationDriver::AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl)
     : display_(display), keyboard_(keyboard), clock_(clock), runControl_(runControl) {}
 
@@ -73,3 +75,5 @@ void AnimationDriver::run() {
   reportFrameRate(display_, keyboard_, clock_, runControl_, framesCounted(), startTime_);
   runControl_.endRun();
 }
+
+}  // namespace orbitals

@@ -11,6 +11,8 @@
 #include "renderer/frame_renderer.h"
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 // How a person who wants to see the motion asks the animation to run.
 struct WatchMode {
   int framesPerSecond = 0;  // at most this many frames a second; 0: as fast as they render
@@ -55,3 +57,5 @@ class AnimationDriver {
   PacingClock::Duration framePeriod_{};
   PacingClock::Duration nextFrameDue_{};
 };
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace orbitals {
+
 namespace {
 std::uint8_t floorOf(float quotient) { return static_cast<std::uint8_t>(std::floor(quotient)); }
 }  // namespace
@@ -19,3 +21,5 @@ std::array<PaletteEntry, kPaletteSize> buildColourRamp() {
   }
   return ramp;
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace orbitals {
+
 // The rounding steps of the batch tracer, which carries each quantity in a
 // double that holds a float's value. Each helper works on a double or on a
 // vector of doubles alike, and equals the plain computation (long double,
@@ -40,3 +42,5 @@ inline double leastDoubleStoredAtLeast(float bound) {
   std::memcpy(&bits, &bound, sizeof bits);
   return (bits & 1) == 0 ? midpoint : std::nextafter(midpoint, HUGE_VAL);
 }
+
+}  // namespace orbitals

@@ -4,6 +4,8 @@
 #include "machine/number_text.h"
 #include "renderer/platform_failure.h"
 
+namespace orbitals {
+
 namespace {
 constexpr std::int16_t kReportColour = 255;
 }
@@ -33,3 +35,5 @@ void reportFrameRate(Display& display, Keyboard& keyboard, Clock& clock, RunCont
   printNumberLine(display, rate);
   keyboard.waitKey();
 }
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "machine/keyboard.h"
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // Prints frames / (now - startTime) near white at the top-left and waits for a key.
 // frames is the frame counter, plus 200 for every time round a loop.
 // A zero elapsed time faults in the division and ends the run with a report.
@@ -22,3 +24,5 @@ float frameRate(std::int64_t frames, float startTime, float now);
 // The fault that frameRate's division would raise: zero divided by zero is an invalid
 // operation, reported as an overflow; any other count divided by zero a division by zero.
 std::optional<RunError> rateDivisionFault(std::int64_t frames, float startTime, float now);
+
+}  // namespace orbitals

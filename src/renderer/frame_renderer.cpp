@@ -9,6 +9,8 @@
 
 #include "renderer/sample_tracer.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kBlockColumns = kLastBlockColumn - kFirstBlockColumn + 1;
@@ -294,3 +296,5 @@ int FastRenderer::render(const Scene& scene, CoarseGrid& grid, FramePixels& pixe
 int FastRenderer::renderWith(FrameScratch& scratch, const Scene& scene, CoarseGrid& grid, FramePixels& pixels) const {
   return renderFast(*kernel_, table_, scratch, scene, grid, pixels);
 }
+
+}  // namespace orbitals

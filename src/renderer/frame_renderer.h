@@ -9,6 +9,8 @@
 #include "renderer/ray_batch.h"
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 inline constexpr int kGridColumns = 80;
 inline constexpr int kGridRows = 45;  // rows 0..4 exist but are never traced
 inline constexpr int kGridCells = kGridColumns * kGridRows;
@@ -90,3 +92,5 @@ bool isUniformBlock(const CoarseGrid& grid, int row, int column);
 int countUniformBlocks(const CoarseGrid& grid);
 // traceSample calls (samples traced) of a frame with that many uniform blocks.
 inline int tracerCallsForFrame(int uniformBlocks) { return kCoarseSampleCount + 15 * (kBlockCount - uniformBlocks); }
+
+}  // namespace orbitals

@@ -3,4 +3,8 @@
 // -mavx2 -mfma); it runs only where cpuHasAvx2() holds.
 #include "renderer/lane_kernel.inc"
 
+namespace orbitals {
+
 extern const LaneKernel kAvx2LaneKernel{"avx2", "AVX2", kLanes, cpuHasAvx2, setUpBatch, traceBatch};
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <iterator>
 
+namespace orbitals {
+
 namespace {
 
 #if defined(__aarch64__)
@@ -39,3 +41,5 @@ bool cpuHasAvx2() { return false; }
 
 bool cpuHasAvx512() { return false; }
 #endif
+
+}  // namespace orbitals

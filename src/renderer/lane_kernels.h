@@ -8,6 +8,8 @@
 #include "renderer/ray_batch.h"
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 // The most lanes any kernel traces side by side; a batch padded to it suits every kernel.
 inline constexpr int kWidestGroup = 32;
 
@@ -49,3 +51,5 @@ extern const LaneKernel kAvx512LaneKernel;
 bool cpuHasAvx2();    // with FMA
 bool cpuHasAvx512();  // the F and DQ parts, with FMA
 #endif
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 namespace {
 
 // Every helper is forced inline: called, they would pass their vectors through memory.
@@ -144,3 +146,5 @@ ORBITALS_INLINE Lanes load(const float* values) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

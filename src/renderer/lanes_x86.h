@@ -32,6 +32,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 namespace {
 
 // Every helper is forced inline: called, they would pass their vectors through memory.
@@ -246,3 +248,5 @@ ORBITALS_INLINE Lanes load(const float* values) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

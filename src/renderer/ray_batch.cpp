@@ -6,6 +6,8 @@
 
 #include "renderer/lane_kernels.h"
 
+namespace orbitals {
+
 int roomWithPadding(int rays) { return (rays + kWidestGroup - 1) / kWidestGroup * kWidestGroup; }
 
 namespace {
@@ -28,3 +30,5 @@ void RayBatch::padToLanes(int lanes) {
   assert(padded_ <= room_);
   for (int q = 0; q < kQuantities; ++q) std::fill(quantity(q) + count_, quantity(q) + padded_, quantity(q)[count_ - 1]);
 }
+
+}  // namespace orbitals

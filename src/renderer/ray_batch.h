@@ -5,6 +5,8 @@
 #include <cassert>
 #include <memory>
 
+namespace orbitals {
+
 // A batch of primary rays, one array per quantity: each ray's screen-plane
 // position (px, py) and its set-up, what the ray needs before its first
 // bounce that no frame changes, as traceSample computes it: its scale s =
@@ -85,3 +87,5 @@ class RayBatch {
 // `rays` rounded up to a whole number of the widest group of lanes: the room
 // a kernel's results need.
 int roomWithPadding(int rays);
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "renderer/tracer_constants.h"
 
+namespace orbitals {
+
 namespace {
 
 // Each step is evaluated with a 64-bit significand and its result stored as a
@@ -110,3 +112,5 @@ std::int16_t traceSample(const Scene& scene, float px, float py, std::int16_t* s
   float value = bounce == 0 ? kBackground : store(wide(colour) * kBrightnessScale);
   return static_cast<std::int16_t>(std::nearbyint(value));
 }
+
+}  // namespace orbitals

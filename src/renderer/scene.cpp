@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 Scene buildScene() {
   Scene scene;
   scene.objects[0] = {{-50, 0, -100}, -3025, 0};
@@ -23,3 +25,5 @@ ScreenPosition pixelPosition(int sx, int sy) {
 }
 
 ScreenPosition gridPointPosition(int column, int row) { return pixelPosition(4 * column, 4 * row); }
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 // World axes: x to the right, y downward, z toward the viewer; the screen plane is z = 0.
 struct Vec3 {
   float x = 0;
@@ -39,3 +41,5 @@ void setFrame(Scene& scene, std::int16_t frame);
 ScreenPosition pixelPosition(int sx, int sy);
 // Screen-plane position of coarse grid point (column, row), that of pixel (4c, 4r).
 ScreenPosition gridPointPosition(int column, int row);
+
+}  // namespace orbitals

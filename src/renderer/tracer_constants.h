@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace orbitals {
+
 // The sample tracer's constants, shared by traceSample and the batch tracer.
 
 // tMin's start value, meaning nothing hit, and the bound a hit distance must stay below.
@@ -15,3 +17,5 @@ inline constexpr float kBackground = 50.0f;
 inline constexpr float kBrightnessScale = 255.0f;
 // A signature's start value when recording.
 inline constexpr std::int16_t kSignatureStart = 4;
+
+}  // namespace orbitals

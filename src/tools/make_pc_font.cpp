@@ -16,6 +16,8 @@
 
 #include "machine/cp437.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::uint8_t kPsf1Magic[2] = {0x36, 0x04};
@@ -34,7 +36,10 @@ int fail(const std::string& message) {
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main(int argc, char** argv) {
+  using namespace orbitals;
   if (argc != 4) return fail("usage: make_pc_font <font.psf> <output.cpp> <font name>");
 
   std::ifstream input(argv[1], std::ios::binary);
@@ -91,8 +96,8 @@ int main(int argc, char** argv) {
          << "// (/usr/share/consolefonts, package console-setup-linux) are, in the words of\n"
          << "// the package's copyright file, \"public domain by nature\"; see docs/font.md.\n"
          << "// Code 00 is blank, as on the PC; blank because the font lacks them:" << (blanks.empty() ? " none" : blanks)
-         << "\n\n#include \"machine/pc_font.h\"\n\nconst std::uint8_t kPcFont8x8[256][8] = {\n"
-         << glyphs << "};\n";
+         << "\n\n#include \"machine/pc_font.h\"\n\nnamespace orbitals {\n\nconst std::uint8_t kPcFont8x8[256][8] = {\n"
+         << glyphs << "};\n\n}  // namespace orbitals\n";
   output.close();
   if (!output) return fail(std::string("cannot write ") + argv[2]);
   return 0;

@@ -24,6 +24,8 @@
 #include "cli/command_line.h"
 #include "machine/number_text.h"
 
+namespace orbitals {
+
 namespace {
 
 // ---- The reference: exact decimal digits of the binary value, by integer arithmetic.
@@ -277,7 +279,10 @@ int usage() {
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main(int argc, char** argv) {
+  using namespace orbitals;
   std::vector<Range> ranges;
   int threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   bool expectHash = false;

@@ -25,6 +25,8 @@
 #include "tools/lib/median.h"
 #include "tools/lib/render_threads.h"
 
+namespace orbitals {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -180,7 +182,10 @@ bool sameFrames(const std::string& name, const FrameHashes& hashes, const FrameH
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main(int argc, char** argv) {
+  using namespace orbitals;
   Options options;
   auto onOption = [&options](const cli::Option& option, std::string_view value) {
     if (option.name == "runs")

@@ -12,6 +12,7 @@
 #include "tools/lib/capture_run.h"
 
 int main(int argc, char** argv) {
+  using namespace orbitals;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   CaptureOptions options;
   const cli::Program program{kCaptureProgramName, kCaptureHelpText};

@@ -11,6 +11,8 @@
 #include "machine/null_presenter.h"
 #include "support/string_output.h"
 
+namespace orbitals {
+
 // A display in the graphics mode that shows nothing, its standard output read back by the
 // test: the console, or (outputIsConsole false) an output redirected to a file.
 class DisplayFixture : public testing::Test {
@@ -54,3 +56,5 @@ inline NextCharacter drawNextCharacter(Display& display) {
   }
   return {};
 }
+
+}  // namespace orbitals

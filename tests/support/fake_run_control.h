@@ -5,6 +5,8 @@
 
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // The run's ends as an exception the test catches: what ended it, with the error's code.
 struct RunEnded {
   std::optional<RunError> error;  // nothing for the orderly end
@@ -18,3 +20,5 @@ class FakeRunControl final : public RunControl {
   [[noreturn]] void raiseRunError(RunError code, ErrorLocation) override { throw RunEnded{code}; }
   ErrorLocation locationOf(const void*) const override { return kLocation; }
 };
+
+}  // namespace orbitals

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbitals {
+
 // A pipe of the test's own; either end may be closed early, and the rest close with it.
 class Pipe {
  public:
@@ -43,3 +45,5 @@ class Pipe {
 
   int ends_[2] = {-1, -1};
 };
+
+}  // namespace orbitals

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace orbitals {
+
 // A pseudo-terminal of the test's own: the program's side, fd(), in the terminal's default
 // mode, and the user's side, on which the test types and reads back what the program wrote.
 class PseudoTerminal {
@@ -78,3 +80,5 @@ class PseudoTerminal {
   int user_ = -1;
   int program_ = -1;
 };
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace orbitals {
+
 // Sets (or, given nullptr, removes) an environment variable for one test.
 class ScopedVariable {
  public:
@@ -30,3 +32,5 @@ class ScopedVariable {
   const char* name_;
   std::optional<std::string> old_;
 };
+
+}  // namespace orbitals

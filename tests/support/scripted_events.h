@@ -6,6 +6,8 @@
 
 #include "machine/event_pump.h"
 
+namespace orbitals {
+
 // The run's loop as a test plays it: each pump calls `onPump`, which may type keys. A test
 // whose keyboard waits on and on for a key that never comes fails with an exception
 // instead of hanging.
@@ -26,3 +28,5 @@ class ScriptedEvents final : public EventPump {
   int pumps = 0;
   int waits = 0;
 };
+
+}  // namespace orbitals

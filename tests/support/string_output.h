@@ -6,6 +6,8 @@
 
 #include "machine/byte_output.h"
 
+namespace orbitals {
+
 // Text output that the test reads back; `failing` takes nothing, as a full disk would.
 class StringOutput final : public ByteOutput {
  public:
@@ -15,3 +17,5 @@ class StringOutput final : public ByteOutput {
   std::string text;
   bool failing = false;
 };
+
+}  // namespace orbitals

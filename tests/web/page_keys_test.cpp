@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace orbitals {
+
 namespace {
 
 struct PageKeyCase {
@@ -121,3 +123,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeyUseCase>& param) { return param.param.name; });
 
 }  // namespace
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "support/display_fixture.h"
 
+namespace orbitals {
+
 namespace {
 
 class ScreenText : public DisplayFixture {};
@@ -34,3 +36,5 @@ TEST_F(ScreenText, LeavesOutCellsDrawnOver) {
 }
 
 }  // namespace
+
+}  // namespace orbitals

@@ -12,6 +12,8 @@ EM_JS(void, readTimeOfDay, (int* hours, int* minutes, int* seconds, int* hundred
   HEAP32[hundredths >> 2] = Math.floor(now.getMilliseconds() / 10);
 });
 
+namespace orbitals {
+
 float PageClock::secondsSinceMidnight() {
   int hours = 0;
   int minutes = 0;
@@ -20,3 +22,5 @@ float PageClock::secondsSinceMidnight() {
   readTimeOfDay(&hours, &minutes, &seconds, &hundredths);
   return secondsFromTimeOfDay(hours, minutes, seconds, hundredths);
 }
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 
 #include "adapters/browser/page_keys.h"
 
+namespace orbitals {
+
 namespace {
 
 // The bits of the modifiers as the page's key listener sets them.
@@ -28,6 +30,8 @@ KeyModifiers modifiersOf(int bits) {
 }
 
 }  // namespace
+
+}  // namespace orbitals
 
 // The page's JavaScript. It cannot live in an anonymous namespace: each is a module import.
 EM_JS(void, setTakenKeys, (const char* code, std::uint32_t modifierMask), {
@@ -69,6 +73,8 @@ EM_JS(void, announce, (const char* state, const char* text), {
 EM_ASYNC_JS(void, neverComeBack, (), {
   await new Promise(() => {});
 });
+
+namespace orbitals {
 
 void describeTakenKeys() {
   for (const std::string_view code : pageKeyCodes()) {
@@ -134,3 +140,5 @@ void PageEventPump::waitUntil(Duration deadline) {
     sleepForMilliseconds(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
 }
+
+}  // namespace orbitals

@@ -11,6 +11,8 @@
 #include "machine/pacing_clock.h"
 #include "machine/pc_keyboard.h"
 
+namespace orbitals {
+
 // The page's side of the program's one thread: the browser draws the canvas and delivers key
 // presses only while the program gives way to it.
 //
@@ -64,3 +66,5 @@ class PageEventPump final : public EventPump, public PacingClock {
 // Tells the page that the run has ended (`report` is the error report, or empty) and ends
 // the program: it gives way to the browser for good, and the page lets it go.
 [[noreturn]] void endProgram(const std::string& report);
+
+}  // namespace orbitals

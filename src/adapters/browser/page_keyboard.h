@@ -5,6 +5,8 @@
 #include "machine/display.h"
 #include "machine/keyboard.h"
 
+namespace orbitals {
+
 // The console's keyboard, which also tells the page when the program waits for its key (after
 // the rate) and what the screen then says, for the page's words.
 class PageKeyboard final : public Keyboard {
@@ -18,3 +20,5 @@ class PageKeyboard final : public Keyboard {
   ConsoleKeyboard& console_;
   const Display& display_;
 };
+
+}  // namespace orbitals

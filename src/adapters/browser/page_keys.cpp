@@ -6,6 +6,8 @@
 
 #include "machine/console_keyboard.h"
 
+namespace orbitals {
+
 namespace {
 
 struct KeyPlace {
@@ -95,3 +97,5 @@ std::vector<std::string_view> pageKeyCodes() {
   for (const KeyPlace& place : kKeyPlaces) codes.push_back(place.code);
   return codes;
 }
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include "adapters/browser/page_events.h"
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 // The page's keyboard counts as an enhanced one: its grey keys report character E0h.
 inline constexpr bool kPageKeyboardIsEnhanced = true;
 
@@ -31,3 +33,5 @@ PageKeyUse pageKeyUse(const PageKeyPress& press);
 
 // The places (KeyboardEvent.code) of the keys that can store a keystroke.
 std::vector<std::string_view> pageKeyCodes();
+
+}  // namespace orbitals

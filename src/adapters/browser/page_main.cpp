@@ -18,6 +18,8 @@
 EM_JS(int, pageFramesPerSecond, (), { return Module.watchMode ? Module.watchMode.framesPerSecond : 0; });
 EM_JS(bool, pageLoops, (), { return Module.watchMode ? Module.watchMode.loop : false; });
 
+namespace orbitals {
+
 namespace {
 
 WatchMode watchModeOfPage() { return {.framesPerSecond = pageFramesPerSecond(), .loop = pageLoops()}; }
@@ -30,7 +32,10 @@ class NoOutput final : public ByteOutput {
 
 }  // namespace
 
+}  // namespace orbitals
+
 int main() {
+  using namespace orbitals;
   PagePresenter presenter;
   NoOutput noOutput;
   Display display(presenter, true, noOutput);

@@ -42,6 +42,8 @@ EM_JS(void, stopDrawingCanvas, (), {
   context.fillRect(0, 0, 320, 200);
 });
 
+namespace orbitals {
+
 bool PagePresenter::show(const FrameBuffer& pixels, const Palette& palette) {
   if (!startDrawingCanvas(picture_.data())) return false;
   pixels_ = &pixels;
@@ -66,3 +68,5 @@ void PagePresenter::handOver() {
   pictureToArgb(*pixels_, *palette_, picture_.data(), kScreenWidth);
   handPictureToCanvas();
 }
+
+}  // namespace orbitals

@@ -7,6 +7,8 @@
 #include "machine/presented_picture.h"
 #include "machine/presenter.h"
 
+namespace orbitals {
+
 // Shows the screen on the page's canvas, whose backing store is the 320 x 200 picture; the
 // page scales it to 4:3 with square-edged pixels. The browser draws the canvas on its own
 // animation frames, from the picture the last update() handed it.
@@ -26,3 +28,5 @@ class PagePresenter final : public Presenter {
   const Palette* palette_ = nullptr;
   std::array<std::uint32_t, kFrameBufferSize> picture_{};  // 0xFFRRGGBB
 };
+
+}  // namespace orbitals

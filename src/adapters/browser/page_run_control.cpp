@@ -6,6 +6,8 @@
 #include "adapters/browser/page_events.h"
 #include "machine/error_report.h"
 
+namespace orbitals {
+
 PageRunControl::PageRunControl(Display& display, ConsoleKeyboard& keyboard)
     : display_(display), keyboard_(keyboard) {}
 
@@ -39,3 +41,5 @@ void PageRunControl::finish(const std::string& report) {
   display_.restoreAtExit();
   endProgram(report);
 }
+
+}  // namespace orbitals

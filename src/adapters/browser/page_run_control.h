@@ -7,6 +7,8 @@
 #include "machine/display.h"
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // The ends of a run on the page. The page is the console: an error report and its prompt are
 // drawn over the last picture, and a new key ends the prompt (with no picture, as when the
 // page has no canvas, the page's text alone gives the report). Either end gives the console back
@@ -28,3 +30,5 @@ class PageRunControl final : public RunControl {
   Display& display_;
   ConsoleKeyboard& keyboard_;
 };
+
+}  // namespace orbitals

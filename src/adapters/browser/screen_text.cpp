@@ -3,6 +3,8 @@
 
 #include <optional>
 
+namespace orbitals {
+
 std::string screenText(const Display& display) {
   std::string text;
   bool blankOwed = false;
@@ -25,3 +27,5 @@ std::string screenText(const Display& display) {
   }
   return text;
 }
+
+}  // namespace orbitals

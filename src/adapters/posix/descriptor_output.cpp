@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+namespace orbitals {
+
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -22,3 +24,5 @@ bool writeAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "machine/byte_output.h"
 
+namespace orbitals {
+
 // Writes all the bytes to the descriptor, again after an interrupted or partial write, and
 // waiting while a non-blocking descriptor is full; false when a write fails or takes nothing.
 bool writeAll(int fd, std::string_view bytes);
@@ -18,3 +20,5 @@ class DescriptorOutput final : public ByteOutput {
  private:
   int fd_;
 };
+
+}  // namespace orbitals

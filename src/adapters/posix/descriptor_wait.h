@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // Waits until a descriptor has something to read, or has ended or failed, while the run's
 // loop goes on pumping (see EventPump). Returns at once for a negative descriptor.
 class DescriptorWait {
@@ -8,3 +10,5 @@ class DescriptorWait {
   virtual ~DescriptorWait() = default;
   virtual void waitUntilReadable(int fd) = 0;
 };
+
+}  // namespace orbitals

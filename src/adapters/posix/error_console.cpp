@@ -6,6 +6,8 @@
 #include "adapters/posix/descriptor_output.h"
 #include "machine/error_report.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -41,3 +43,5 @@ void ErrorConsole::repeatOnTheConsole() {
   writeToStandardOutput(reportToRepeat_);
   reportToRepeat_.clear();
 }
+
+}  // namespace orbitals

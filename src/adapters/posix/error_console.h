@@ -7,6 +7,8 @@
 #include "machine/display.h"
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // Where the report of a run-time error goes and what follows it: standard output; when
 // that is the console showing the picture, over the picture as the console shows text
 // there, and again on the console's own screen once it is given back, so that it can still
@@ -32,3 +34,5 @@ class ErrorConsole {
   bool overThePicture_ = false;
   std::string reportToRepeat_;
 };
+
+}  // namespace orbitals

@@ -10,6 +10,8 @@
 // Set by the linker at the first byte of the executable's image, wherever it was loaded.
 extern "C" const char __executable_start[];
 
+namespace orbitals {
+
 namespace {
 
 // Where a fault jumps to (null outside runWithFloatingPointTraps), and what the handler
@@ -179,3 +181,5 @@ ErrorLocation locationOfAddress(const void* address) {
                                                    reinterpret_cast<std::uintptr_t>(__executable_start));
   return {static_cast<std::uint16_t>(distance >> 16), static_cast<std::uint16_t>(distance & 0xFFFF)};
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // Floating-point faults as real hardware traps, while the program runs, on x86-64.
 //
 // With traps enabled an invalid operation, a division by zero and an overflow stop the
@@ -62,3 +64,5 @@ void runWithFloatingPointTraps(RunControl& runControl, const std::function<void(
 // An address in this executable as a location "SSSS:OOOO": its distance from the
 // executable's load address, high and low 16 bits.
 ErrorLocation locationOfAddress(const void* address);
+
+}  // namespace orbitals

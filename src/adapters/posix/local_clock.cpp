@@ -5,6 +5,8 @@
 
 #include "adapters/posix/floating_point_traps.h"
 
+namespace orbitals {
+
 float LocalClock::secondsSinceMidnight() {
   timespec now{};
   std::tm local{};
@@ -16,3 +18,5 @@ float LocalClock::secondsSinceMidnight() {
   return secondsFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
                               static_cast<int>(now.tv_nsec / 10'000'000));
 }
+
+}  // namespace orbitals

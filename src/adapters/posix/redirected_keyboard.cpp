@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdint>
 
+namespace orbitals {
+
 RedirectedKeyboard::RedirectedKeyboard(int fd, DescriptorWait& wait, RunControl& runControl)
     : fd_(fd), wait_(wait), runControl_(runControl) {}
 
@@ -26,3 +28,5 @@ KeyText RedirectedKeyboard::readByte() {
     runControl_.endRun();
   }
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 #include "machine/keyboard.h"
 #include "machine/run_control.h"
 
+namespace orbitals {
+
 // The keyboard when standard input is not the console: every poll and every wait reads one
 // byte of the input, waiting for it through `wait`, and the end of the input ends the run.
 class RedirectedKeyboard : public Keyboard {
@@ -21,3 +23,5 @@ class RedirectedKeyboard : public Keyboard {
   DescriptorWait& wait_;
   RunControl& runControl_;
 };
+
+}  // namespace orbitals

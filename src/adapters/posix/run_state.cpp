@@ -7,6 +7,8 @@
 
 #include "adapters/posix/floating_point_traps.h"
 
+namespace orbitals {
+
 RunState startRun() {
   resetFloatingPointUnit();
   std::signal(SIGPIPE, SIG_IGN);
@@ -16,3 +18,5 @@ RunState startRun() {
   state.inputIsConsole = isatty(STDIN_FILENO) == 1;
   return state;
 }
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // What the start of the run found; fixed afterwards.
 struct RunState {
   bool inputIsConsole = false;   // standard input is a terminal
@@ -16,3 +18,5 @@ constexpr int kRunErrorExitStatus = 1;
 // (a standard output whose reader went away never kills the run) and installs the SIGFPE
 // handler (see runWithFloatingPointTraps).
 RunState startRun();
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdint>
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT};
@@ -62,3 +64,5 @@ int SignalPipe::take() {
     return 0;
   }
 }
+
+}  // namespace orbitals

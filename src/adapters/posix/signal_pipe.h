@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+namespace orbitals {
+
 // The signals the run reacts to: SIGINT, SIGTERM, SIGHUP (the run ends), SIGWINCH (the
 // terminal changed size), SIGTSTP and SIGCONT (stop and go on). Their handler only writes
 // the signal's number into a pipe; the run's loop reads the pipe when it pumps and watches
@@ -23,3 +25,5 @@ class SignalPipe {
   int readEnd_ = -1;
   int writeEnd_ = -1;
 };
+
+}  // namespace orbitals

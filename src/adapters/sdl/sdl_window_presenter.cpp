@@ -15,6 +15,8 @@
 #include "machine/presented_picture.h"
 #include "window_icon.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kStartWidth = 960;
@@ -328,3 +330,5 @@ void SdlWindowPresenter::draw() {
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   SDL_RenderPresent(renderer_.get());
 }
+
+}  // namespace orbitals

@@ -12,6 +12,9 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Window;
+struct _XDisplay;
+
+namespace orbitals {
 
 // Shows the picture in a desktop window titled "Orbitals", stretched to the
 // 4:3 shape of a VGA monitor with square-edged pixels and dark bars where the
@@ -103,3 +106,5 @@ class SdlWindowPresenter final : public Presenter {
   Clock::duration framePeriod_{};
   Clock::time_point nextDraw_{};
 };
+
+}  // namespace orbitals

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "adapters/sdl/window_keys.h"
 
+namespace orbitals {
+
 namespace {
 
 struct KeyPlace {
@@ -67,3 +69,5 @@ std::optional<PcKeystroke> translateWindowKey(const SDL_KeyboardEvent& event) {
   if (event.type != SDL_KEYDOWN) return std::nullopt;
   return translateWindowKey(event.keysym.scancode, event.keysym.mod);
 }
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace orbitals {
+
 Din99d din99dOf(const std::array<double, 3>& srgb) {
   auto linear = [](double component) {
     const double c = component / 255.0;
@@ -35,3 +37,5 @@ Din99d din99dOf(std::int32_t rgb) {
 double squaredDistance(const Din99d& a, const Din99d& b) {
   return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
 }
+
+}  // namespace orbitals

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+namespace orbitals {
+
 // A colour in DIN99d, a colour space in which distance follows what the eye tells apart.
 using Din99d = std::array<double, 3>;
 
@@ -13,3 +15,5 @@ Din99d din99dOf(const std::array<double, 3>& srgb);
 Din99d din99dOf(std::int32_t rgb);
 
 double squaredDistance(const Din99d& a, const Din99d& b);
+
+}  // namespace orbitals

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+namespace orbitals {
+
 namespace {
 
 bool isTerminalOpenForWriting(int fd) {
@@ -54,3 +56,5 @@ TerminalSize terminalSize(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
   return {size.ws_col, size.ws_row, size.ws_xpixel, size.ws_ypixel};
 }
+
+}  // namespace orbitals

@@ -3,6 +3,8 @@
 
 #include <optional>
 
+namespace orbitals {
+
 // The terminal that the user sees: standard output when it is a terminal; else standard
 // input when that is a terminal open for writing; else the process's controlling
 // terminal, /dev/tty. So `orbitals > rate.txt` still shows the picture.
@@ -40,3 +42,5 @@ struct TerminalSize {
 // The size the terminal reports; 80 x 24, a terminal's classic size, when it reports
 // none (a serial line, some emulators before their first resize).
 TerminalSize terminalSize(int fd);
+
+}  // namespace orbitals

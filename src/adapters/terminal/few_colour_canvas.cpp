@@ -6,6 +6,8 @@
 
 #include "machine/frame_buffer.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kShares = 16;
@@ -143,3 +145,5 @@ void FewColourCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) 
     }
   }
 }
+
+}  // namespace orbitals

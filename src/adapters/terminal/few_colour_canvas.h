@@ -9,6 +9,8 @@
 #include "adapters/terminal/terminal_capabilities.h"
 #include "adapters/terminal/terminal_picture.h"
 
+namespace orbitals {
+
 // Turns the 320 x 200 picture into cells of a terminal with 8 or 16 colours. So few
 // colours are too far apart for each cell to take its nearest one: the picture's blues
 // would come out as one flat blue. Instead each part of a cell that the symbols can show
@@ -49,3 +51,5 @@ class FewColourCanvas {
   std::unordered_map<std::int32_t, Mix> mixes_;  // 0xRRGGBB: its mix, found once
   std::vector<std::int32_t> means_;    // each part's mean colour, 0xRRGGBB, row by row
 };
+
+}  // namespace orbitals

@@ -9,6 +9,10 @@
 #include "adapters/terminal/colour_by_sight.h"
 #include "machine/frame_buffer.h"
 
+extern char** environ;
+
+namespace orbitals {
+
 namespace {
 
 ChafaSymbolTags symbolsFor(TerminalSymbols symbols) {
@@ -34,8 +38,6 @@ void toRgb(const std::uint32_t* argb, std::vector<std::uint8_t>& rgb) {
 }
 
 }  // namespace
-
-extern char** environ;
 
 void TerminalCanvas::CanvasRelease::operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
 
@@ -142,3 +144,5 @@ std::string SixelImage::draw(const std::uint32_t* argb, int width, int height, i
   g_string_free(printed, TRUE);
   return image;
 }
+
+}  // namespace orbitals

@@ -14,6 +14,9 @@
 #include "adapters/terminal/terminal_picture.h"
 
 struct ChafaCanvas;
+struct ChafaTermInfo;
+
+namespace orbitals {
 
 // Turns the 320 x 200 picture into terminal cells, in the symbols and the colours the
 // terminal can show: with chafa in direct colours (a cell's colours 0xRRGGBB) and in 256
@@ -48,8 +51,6 @@ class TerminalCanvas {
   std::unordered_map<std::int32_t, int> nearestIndices_;  // 0xRRGGBB: its index
 };
 
-struct ChafaTermInfo;
-
 // The picture as one sixel image in chafa's encoding, for a terminal that shows sixels.
 class SixelImage {
  public:
@@ -73,3 +74,5 @@ class SixelImage {
   int geometry_[4] = {0, 0, 0, 0};  // width, height, cellWidth, cellHeight of canvas_
   std::vector<std::uint8_t> rgb_;
 };
+
+}  // namespace orbitals

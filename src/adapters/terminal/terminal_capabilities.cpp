@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace orbitals {
+
 namespace {
 
 constexpr int kDirectColourCount = 1 << 24;
@@ -188,3 +190,5 @@ TerminalDescription describeTerminal(const TerminalEnvironment& environment) {
   capabilities.pixels = environment.pixels;
   return {capabilities, ""};
 }
+
+}  // namespace orbitals

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace orbitals {
+
 // How a terminal can show colours: by their 24-bit value, or by index into its palette.
 enum class TerminalColours { kDirect, kIndexed256, kIndexed16, kIndexed8 };
 // Which characters can draw the picture: block and quadrant symbols; the half blocks of
@@ -73,3 +75,5 @@ struct TerminalDescription {
 // shows no colours cannot show the picture; neither can another one whose description
 // is missing.
 TerminalDescription describeTerminal(const TerminalEnvironment& environment);
+
+}  // namespace orbitals

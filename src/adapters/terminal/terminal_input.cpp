@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace orbitals {
+
 namespace {
 
 // The terminal and the mode it had before the start, while an input runs, for the end of a
@@ -93,3 +95,5 @@ void TerminalInput::readAvailable(Clock::time_point now) {
   }
   if (decoder_.escapeAlone() || now >= deadline()) deliver(decoder_.inputPaused());
 }
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "adapters/terminal/terminal_keys.h"
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 // The keyboard of a terminal: while it runs, the terminal is in raw mode (no echo, no line
 // editing, no interrupt or quit from keys, so that Ctrl+C arrives as 03h, no flow control;
 // only the suspend key stops the program), and each readAvailable() turns what the terminal
@@ -60,3 +62,5 @@ class TerminalInput {
   TerminalKeyDecoder decoder_;
   Clock::time_point lastByte_{};
 };
+
+}  // namespace orbitals

@@ -4,6 +4,8 @@
 #include "machine/cp437.h"
 #include "machine/pc_keyboard.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::uint8_t kEscape = 0x1B;
@@ -324,3 +326,5 @@ std::optional<PcKeystroke> TerminalKeyDecoder::inputPaused() {
     default: return std::nullopt;
   }
 }
+
+}  // namespace orbitals

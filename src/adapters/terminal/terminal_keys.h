@@ -6,6 +6,8 @@
 
 #include "machine/key_buffer.h"
 
+namespace orbitals {
+
 // Turns the bytes a terminal in raw mode sends for the keys typed into the keystrokes a PC
 // with a US keyboard would store for the same keys: plain bytes as the character keys that
 // type them, xterm and VT escape sequences as cursor, editing and function keys with their
@@ -51,3 +53,5 @@ class TerminalKeyDecoder {
   int continuationBytes_ = 0;
   bool dropCharacter_ = false;  // a character after ESC: Alt with a key not on the US keyboard
 };
+
+}  // namespace orbitals

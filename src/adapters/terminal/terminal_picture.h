@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace orbitals {
+
 // One character cell of the terminal picture: a symbol and its two colours, as the
 // terminal takes them (0xRRGGBB, or indices of its palette).
 struct TerminalCell {
@@ -21,3 +23,5 @@ struct TerminalPicture {
   int height = 0;
   std::vector<TerminalCell> cells;  // width * height, row by row
 };
+
+}  // namespace orbitals

@@ -10,6 +10,8 @@
 #include "adapters/posix/descriptor_output.h"
 #include "adapters/terminal/controlling_terminal.h"
 
+namespace orbitals {
+
 namespace {
 
 // A screen's refresh: a terminal cannot show more, and the user cannot see more.
@@ -225,3 +227,5 @@ void TerminalPresenter::giveEchoBack() {
   mode.c_lflag |= echoTurnedOff_;
   if (tcsetattr(fd_, TCSANOW, &mode) == 0) echoTurnedOff_ = 0;
 }
+
+}  // namespace orbitals

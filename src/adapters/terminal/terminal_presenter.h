@@ -16,6 +16,8 @@
 #include "machine/presented_picture.h"
 #include "machine/presenter.h"
 
+namespace orbitals {
+
 // The bytes that turn the screen showing `previous` into one showing `current`, in the
 // terminal's own sequences: for each row, the cursor is put on its first changed cell and
 // the cells up to its last changed one are rewritten. Nothing when nothing changed; every
@@ -99,3 +101,5 @@ class TerminalPresenter final : public Presenter {
   PictureRect fitted_;                      // where the picture was fitted then, before its text widened it
   Clock::time_point nextDraw_{};
 };
+
+}  // namespace orbitals

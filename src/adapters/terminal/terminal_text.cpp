@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::uint8_t kGlyphBackgroundIndex = 0;
@@ -151,3 +153,5 @@ void eraseText(std::uint32_t* argb, const DrawnCharacterAt& characterAt, std::ui
     }
   }
 }
+
+}  // namespace orbitals

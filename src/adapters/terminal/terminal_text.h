@@ -8,6 +8,8 @@
 #include "adapters/terminal/terminal_picture.h"
 #include "machine/display.h"
 
+namespace orbitals {
+
 // The character the display shows in text cell row, column (1-based), if any.
 using DrawnCharacterAt = std::function<std::optional<DrawnCharacter>(int row, int column)>;
 // The colour, as the picture's cells hold colours, of a palette index.
@@ -34,3 +36,5 @@ void overlayText(TerminalPicture& picture, int screenColumns, const DrawnCharact
 // the terminal's cells, would otherwise show as specks around the characters overlayText
 // writes.
 void eraseText(std::uint32_t* argb, const DrawnCharacterAt& characterAt, std::uint32_t background);
+
+}  // namespace orbitals

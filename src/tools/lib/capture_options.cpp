@@ -3,6 +3,8 @@
 
 #include "tools/lib/render_threads.h"
 
+namespace orbitals {
+
 namespace {
 
 using cli::UsageError;
@@ -138,3 +140,5 @@ capture leaves no partial file and keeps the file it would have replaced.
 
 Exit status: 0 done, 1 the output could not be written, 2 bad arguments.
 )";
+
+}  // namespace orbitals

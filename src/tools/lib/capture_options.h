@@ -8,6 +8,8 @@
 #include "cli/command_line.h"
 #include "renderer/scene.h"
 
+namespace orbitals {
+
 enum class CaptureMode { kPng, kGif, kRaw, kStats };
 
 struct CaptureOptions {
@@ -25,3 +27,5 @@ extern const char kCaptureHelpText[];
 // Reads the arguments after the program name into `options`; throws
 // cli::UsageError with the reason when they are not a capture.
 cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, CaptureOptions& options);
+
+}  // namespace orbitals

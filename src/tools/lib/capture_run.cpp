@@ -15,6 +15,8 @@
 #include "tools/lib/output_file.h"
 #include "tools/lib/png_writer.h"
 
+namespace orbitals {
+
 namespace {
 
 // A PNG keeps the frame's own indices; a GIF gives each colour one index.
@@ -95,3 +97,5 @@ int runCapture(const CaptureOptions& options, std::FILE* errors) {
   }
   return kExitDone;
 }
+
+}  // namespace orbitals

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace orbitals {
+
 namespace {
 
 constexpr std::uint64_t kOffsetBasis = 0xcbf29ce484222325ull;
@@ -126,3 +128,5 @@ std::string hashText(std::uint64_t hash) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
   return text;
 }
+
+}  // namespace orbitals

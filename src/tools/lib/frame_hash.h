@@ -7,6 +7,8 @@
 
 #include "machine/frame_buffer.h"
 
+namespace orbitals {
+
 // FNV-1a, 64 bits, over the bytes in order.
 std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes);
 // fnv1a64 of each of several pictures, hashes[k] of pictures[k]; the chains
@@ -16,3 +18,5 @@ void fnv1a64Together(std::span<const FramePixels* const> pictures, std::span<std
 std::uint64_t frameHash(const FrameBuffer& frameBuffer);
 // The hash as 16 lowercase hex digits.
 std::string hashText(std::uint64_t hash);
+
+}  // namespace orbitals

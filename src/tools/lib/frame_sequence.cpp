@@ -17,6 +17,8 @@
 #include "renderer/lane_kernels.h"
 #include "tools/lib/frame_hash.h"
 
+namespace orbitals {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -221,3 +223,5 @@ double renderFrameSequence(int firstFrame, int lastFrame, const std::function<vo
   }
   return seconds;
 }
+
+}  // namespace orbitals

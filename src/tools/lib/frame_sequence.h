@@ -9,6 +9,8 @@
 #include "machine/frame_buffer.h"
 #include "renderer/frame_renderer.h"
 
+namespace orbitals {
+
 // One frame as it stands once it is drawn.
 struct RenderedFrame {
   int frame = 0;
@@ -50,3 +52,5 @@ class ChosenRenderer {
 // frame's end.
 double renderFrameSequence(int firstFrame, int lastFrame, const std::function<void(const RenderedFrame&)>& onFrame,
                            int threads = 1);
+
+}  // namespace orbitals

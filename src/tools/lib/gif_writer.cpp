@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace orbitals {
+
 namespace {
 
 int writeOut(GifFileType* gif, const GifByteType* data, int length) {
@@ -104,3 +106,5 @@ void GifWriter::finish() {
   if (EGifCloseFile(gif_.release(), &error) != GIF_OK)
     throw std::runtime_error(std::string("giflib could not finish the file: ") + GifErrorString(error));
 }
+
+}  // namespace orbitals

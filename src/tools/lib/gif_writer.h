@@ -10,6 +10,8 @@
 
 struct GifFileType;
 
+namespace orbitals {
+
 // An animated GIF of 320 x 200 frames sharing one palette, looping forever,
 // each frame shown for kGifFrameDelay hundredths of a second, with the pixel
 // shape of a 4:3 screen in its aspect byte. The first frame is stored whole;
@@ -37,3 +39,5 @@ class GifWriter {
   ByteOutput& output_;
   std::unique_ptr<FramePixels> shown_;  // the picture so far; none before the first frame
 };
+
+}  // namespace orbitals

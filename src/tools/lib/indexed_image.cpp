@@ -6,6 +6,8 @@
 
 #include "renderer/colour_ramp.h"
 
+namespace orbitals {
+
 namespace {
 
 constexpr PaletteEntry kTracedHighlight{255, 96, 0};
@@ -68,3 +70,5 @@ IndexedImage markedFrameImage(const FramePixels& pixels, const CoarseGrid& grid)
   }
   return image;
 }
+
+}  // namespace orbitals

@@ -9,6 +9,8 @@
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_sequence.h"
 
+namespace orbitals {
+
 // Shown on a 4:3 screen, as the demo is, a 320 x 200 pixel is 5 wide for 6 high.
 inline constexpr int kPixelAspectWidth = 5;
 inline constexpr int kPixelAspectHeight = 6;
@@ -46,3 +48,5 @@ PaletteEntry tracedTint(PaletteEntry colour);
 // distinct colours of the ramp and their tints fit one 256-entry palette, and
 // the indices are remapped to that palette.
 IndexedImage markedFrameImage(const FramePixels& pixels, const CoarseGrid& grid);
+
+}  // namespace orbitals

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace orbitals {
+
 // The middle value, or the mean of the two middle ones; `values` must not be empty.
 template <typename T>
 double median(std::vector<T> values) {
@@ -12,3 +14,5 @@ double median(std::vector<T> values) {
   if (values.size() % 2 == 1) return static_cast<double>(values[middle]);
   return (static_cast<double>(values[middle - 1]) + static_cast<double>(values[middle])) / 2;
 }
+
+}  // namespace orbitals

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace orbitals {
+
 namespace {
 
 // The temporary file being written, which a signal that ends the program removes.
@@ -171,3 +173,5 @@ std::string OutputFile::errorMessage() const {
 }
 
 bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+}  // namespace orbitals

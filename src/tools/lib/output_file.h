@@ -9,6 +9,8 @@
 
 #include "machine/byte_output.h"
 
+namespace orbitals {
+
 // A file being written, or standard output for the path "-". A regular file
 // (or one not there yet) is written under a temporary name in its folder and
 // renamed into place by `close` only when everything was written. Through a
@@ -51,3 +53,5 @@ class OutputFile final : public ByteOutput {
 
 // True when standard output is a terminal, which binary output must not go to.
 bool standardOutputIsTerminal();
+
+}  // namespace orbitals

@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <stdexcept>
 
+namespace orbitals {
+
 namespace {
 
 void writeOut(png_structp png, png_bytep data, png_size_t length) {
@@ -47,3 +49,5 @@ void writePng(const IndexedImage& image, ByteOutput& output) {
   for (int y = 0; y < kScreenHeight; ++y) rows[y] = const_cast<png_bytep>(image.pixels.data() + y * kScreenWidth);
   if (!encode(output, palette, paletteSize, rows)) throw std::runtime_error("libpng could not encode the image");
 }
+
+}  // namespace orbitals
