@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-// The rounding steps of the batch tracer, which carries each quantity in a
+// The rounding steps of the lane kernel, which carries each quantity in a
 // double that holds a float's value. Each helper works on a double or on a
 // vector of doubles alike, and equals the plain computation (long double,
 // then float) on the domain it names.
