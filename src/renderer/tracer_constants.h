@@ -5,7 +5,7 @@
 
 namespace orbitals {
 
-// The sample tracer's constants, shared by traceSample and the batch tracer.
+// The sample tracer's constants, shared by traceSample and the lane kernel.
 
 // tMin's start value, meaning nothing hit, and the bound a hit distance must stay below.
 inline constexpr float kNothingHit = 327680.0f;
