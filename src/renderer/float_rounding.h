@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-<<<<<<< HEAD
 namespace orbitals {
 
-// The rounding steps of the batch tracer, which carries each quantity in a
-=======
 // The rounding steps of the lane kernel, which carries each quantity in a
->>>>>>> main
 // double that holds a float's value. Each helper works on a double or on a
 // vector of doubles alike, and equals the plain computation (long double,
 // then float) on the domain it names.
