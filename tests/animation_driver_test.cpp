@@ -63,7 +63,7 @@ class FailingPresenter : public Presenter {
  public:
   bool show(const FrameBuffer&, const Palette&) override { return false; }
   void restore() override {}
-  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
+  SteadyClock::time_point update(SteadyClock::time_point) override { return SteadyClock::time_point::max(); }
 };
 
 // Runs the driver to its end with standard output redirected.

@@ -21,7 +21,6 @@ namespace orbitals {
 
 namespace {
 
-using Clock = DisplayActivity::Clock;
 
 // A presenter that draws by noting what it would show: for each drawing, the index that all
 // pixels hold (-1 when they differ) and whether palette entry 1 was loaded with the same
@@ -35,18 +34,18 @@ class RecordingPresenter final : public DrivenPresenter {
     palette_ = &palette;
     volatile double zero = 0;
     dividedByZeroQuietly = std::isinf(1.0 / zero);  // with traps on this would kill the process
-    nextDraw_ = Clock::now();
+    nextDraw_ = SteadyClock::now();
     return true;
   }
   void restore() override { pixels_ = nullptr; }
-  Clock::time_point update(Clock::time_point now) override {
+  SteadyClock::time_point update(SteadyClock::time_point now) override {
     if (pixels_ != nullptr && now >= nextDraw_) {
       draw();
       nextDraw_ = now + kPeriod;
     }
-    return Clock::time_point::max();
+    return SteadyClock::time_point::max();
   }
-  Clock::time_point nextDrawing() const override { return pixels_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const override { return pixels_ != nullptr ? nextDraw_ : SteadyClock::time_point::max(); }
   int windowEventDescriptor() const override { return -1; }
   bool closeRequested() const override { return closed; }
   int terminalDescriptor() const override { return terminalFd; }
@@ -83,7 +82,7 @@ class RecordingPresenter final : public DrivenPresenter {
 
   const FrameBuffer* pixels_ = nullptr;
   const Palette* palette_ = nullptr;
-  Clock::time_point nextDraw_{};
+  SteadyClock::time_point nextDraw_{};
 };
 
 constexpr PcKeystroke kSeenKey{'s', 0x1F};
@@ -262,39 +261,39 @@ TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
   ASSERT_TRUE(display_.enterGraphicsMode());
   Pipe input;
   // Until the first ending that is true, as the run's wait loops; false if `deadline` came.
-  auto sleepUntilReadable = [&](Clock::time_point deadline) {
-    while (Clock::now() < deadline) {
+  auto sleepUntilReadable = [&](SteadyClock::time_point deadline) {
+    while (SteadyClock::now() < deadline) {
       if (activity_.sleep(input.readEnd(), deadline)) return true;
       activity_.meet(display_, keys_);
     }
     return false;
   };
 
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::seconds(10);
   int rings = 0;
-  while (rings == 0 && Clock::now() < deadline) {
+  while (rings == 0 && SteadyClock::now() < deadline) {
     activity_.meet(display_, keys_);
     ASSERT_FALSE(activity_.sleep(input.readEnd(), deadline)) << "nothing to read yet";
-    rings += Clock::now() < deadline;
+    rings += SteadyClock::now() < deadline;
   }
   EXPECT_EQ(rings, 1) << "the display rang";
 
   input.send("x");
-  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(sleepUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
   char byte = 0;
   EXPECT_EQ(read(input.readEnd(), &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
 
   input.closeWriteEnd();  // an ended input is readable too: the keyboard reads its end
-  ASSERT_TRUE(sleepUntilReadable(Clock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(sleepUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
   EXPECT_EQ(read(input.readEnd(), &byte, 1), 0);
 }
 
 TEST_F(DisplayActivityTest, SleepEndsAtItsTime) {
   ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
-  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(5);
-  while (Clock::now() < until) activity_.sleep(-1, until);
-  EXPECT_GE(Clock::now(), until);
+  const SteadyClock::time_point until = SteadyClock::now() + std::chrono::milliseconds(5);
+  while (SteadyClock::now() < until) activity_.sleep(-1, until);
+  EXPECT_GE(SteadyClock::now(), until);
 }
 
 }  // namespace

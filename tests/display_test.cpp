@@ -27,7 +27,7 @@ class RecordingPresenter final : public Presenter {
     return canShow_;
   }
   void restore() override { ++restores; }
-  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
+  SteadyClock::time_point update(SteadyClock::time_point) override { return SteadyClock::time_point::max(); }
 
   int shows = 0;
   int restores = 0;

@@ -22,7 +22,6 @@ namespace orbitals {
 
 namespace {
 
-using Clock = Presenter::Clock;
 
 TEST(PresentedPicture, WidensComponentsToEightBits) {
   struct Case {
@@ -172,7 +171,7 @@ class TerminalPresenterTest : public testing::Test {
   Palette palette;
   PseudoTerminal terminal;
   TerminalPresenter presenter{terminal.fd(), kTrueColourXterm};
-  Clock::time_point later = Clock::now() + std::chrono::hours(1);
+  SteadyClock::time_point later = SteadyClock::now() + std::chrono::hours(1);
   const TerminalCapabilities& xterm = trueColourXterm();
   const std::string clearing = xterm.resetAttributes + xterm.clearScreen;
 };
@@ -215,24 +214,24 @@ TEST_F(TerminalPresenterTest, RefitsThePictureWhenTheTerminalIsResized) {
 // (nextDrawing) and sleeps until the presenter wants to be called again: a drawing owed
 // whatever the picture must bring it back, and nothing owed must let it sleep.
 TEST_F(TerminalPresenterTest, DrawsAtItsPaceAndWantsCallsOfItsOwnOnlyForADrawingOwed) {
-  const Clock::time_point shown = Clock::now();
+  const SteadyClock::time_point shown = SteadyClock::now();
   ASSERT_TRUE(presenter.show(*pixels, palette));
   terminal.output();
   palette.set(1, {63, 0, 0});
   for (int offset = 0; offset < kFrameBufferSize; ++offset) pixels->store(offset, 1);
-  EXPECT_EQ(presenter.update(shown), Clock::time_point::max());
+  EXPECT_EQ(presenter.update(shown), SteadyClock::time_point::max());
   EXPECT_GT(presenter.nextDrawing(), shown) << "too soon after the first drawing";
   EXPECT_EQ(terminal.output(), "");
-  const Clock::time_point due = presenter.nextDrawing();
-  EXPECT_EQ(presenter.update(due), Clock::time_point::max());
+  const SteadyClock::time_point due = presenter.nextDrawing();
+  EXPECT_EQ(presenter.update(due), SteadyClock::time_point::max());
   EXPECT_NE(terminal.output(), "") << "the change drawn";
   EXPECT_GT(presenter.nextDrawing(), due);
   presenter.redrawWhole();
-  const Clock::time_point owed = presenter.update(due);
+  const SteadyClock::time_point owed = presenter.update(due);
   EXPECT_EQ(owed, presenter.nextDrawing()) << "the drawing owed, at the pace";
   presenter.update(owed);
   EXPECT_EQ(terminal.output().rfind(clearing, 0), 0u) << "drawn whole, after clearing";
-  EXPECT_EQ(presenter.update(presenter.nextDrawing()), Clock::time_point::max());
+  EXPECT_EQ(presenter.update(presenter.nextDrawing()), SteadyClock::time_point::max());
   presenter.restore();
 }
 
@@ -293,7 +292,7 @@ TEST_F(TerminalPresenterTest, GivesTheScreenBackWhileSuspendedAndDrawsItWholeOnR
   presenter.suspend();
   EXPECT_EQ(terminal.output(), xterm.resetAttributes + xterm.showCursor + xterm.leaveScreen);
   palette.set(0, {63, 0, 0});
-  EXPECT_EQ(presenter.update(later), Clock::time_point::max());
+  EXPECT_EQ(presenter.update(later), SteadyClock::time_point::max());
   EXPECT_EQ(terminal.output(), "") << "nothing drawn while suspended";
 
   presenter.resume();
@@ -410,14 +409,14 @@ TEST(SdlWindowPresenter, PutsKeyDownsIntoTheKeyBufferAndNotesTheWindowClosed) {
   event.type = SDL_KEYDOWN;
   event.key.keysym.scancode = SDL_SCANCODE_A;
   SDL_PushEvent(&event);
-  presenter.update(Clock::now());
+  presenter.update(SteadyClock::now());
   EXPECT_EQ(keys.take(), (PcKeystroke{'a', 0x1E}));
   EXPECT_EQ(keys.take(), std::nullopt);
   EXPECT_FALSE(presenter.closeRequested());
 
   event.type = SDL_QUIT;
   SDL_PushEvent(&event);
-  presenter.update(Clock::now());
+  presenter.update(SteadyClock::now());
   EXPECT_TRUE(presenter.closeRequested());
   presenter.restore();
   EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
@@ -438,15 +437,15 @@ TEST(SdlWindowPresenter, AltEnterTogglesFullScreenAndIsNoKey) {
   event.key.keysym.sym = SDLK_RETURN;
   event.key.keysym.mod = KMOD_LALT;
   SDL_PushEvent(&event);
-  presenter.update(Clock::now());
+  presenter.update(SteadyClock::now());
   EXPECT_TRUE(presenter.fullScreen());
   event.key.repeat = 1;  // held down: no toggling back and forth
   SDL_PushEvent(&event);
-  presenter.update(Clock::now());
+  presenter.update(SteadyClock::now());
   EXPECT_TRUE(presenter.fullScreen());
   event.key.repeat = 0;
   SDL_PushEvent(&event);
-  presenter.update(Clock::now());
+  presenter.update(SteadyClock::now());
   EXPECT_FALSE(presenter.fullScreen());
   EXPECT_EQ(keys.take(), std::nullopt);
   presenter.restore();

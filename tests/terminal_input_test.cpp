@@ -15,7 +15,6 @@ namespace orbitals {
 
 namespace {
 
-using Clock = TerminalInput::Clock;
 
 class TerminalInputTest : public testing::Test {
  protected:
@@ -24,7 +23,7 @@ class TerminalInputTest : public testing::Test {
     std::vector<PcKeystroke> typed;
     while (typed.size() < count && !HasFatalFailure()) {
       terminal_.waitForTyped();
-      input_->readAvailable(Clock::now());
+      input_->readAvailable(SteadyClock::now());
       while (auto key = keys_.take()) typed.push_back(*key);
     }
     return typed;
@@ -84,9 +83,9 @@ TEST_F(TerminalInputTest, LoneEscIsTheEscKeyAtOnce) {
   ASSERT_NE(input_, nullptr);
   terminal_.type("\x1b");
   terminal_.waitForTyped();
-  input_->readAvailable(Clock::now());
+  input_->readAvailable(SteadyClock::now());
   EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
-  EXPECT_EQ(input_->deadline(), Clock::time_point::max()) << "nothing left to wait for";
+  EXPECT_EQ(input_->deadline(), SteadyClock::time_point::max()) << "nothing left to wait for";
 }
 
 TEST_F(TerminalInputTest, EscTypedBeforeTheStartIsTheEscKey) {
@@ -94,7 +93,7 @@ TEST_F(TerminalInputTest, EscTypedBeforeTheStartIsTheEscKey) {
   input_ = TerminalInput::start(terminal_.fd(), keys_);
   ASSERT_NE(input_, nullptr);
   terminal_.waitForTyped();
-  input_->readAvailable(Clock::now());
+  input_->readAvailable(SteadyClock::now());
   EXPECT_EQ(keys_.take(), (PcKeystroke{0x1B, 0x01}));
 }
 
@@ -103,7 +102,7 @@ TEST_F(TerminalInputTest, SequenceBrokenOffAfterItsEscWaitsForItsRestUntilTheTim
   ASSERT_NE(input_, nullptr);
   terminal_.type("\x1b[");
   terminal_.waitForTyped();
-  const Clock::time_point typed = Clock::now();
+  const SteadyClock::time_point typed = SteadyClock::now();
   input_->readAvailable(typed);
   EXPECT_EQ(input_->deadline(), typed + TerminalInput::kEscapeTimeout);
   EXPECT_EQ(keys_.take(), std::nullopt) << "the rest of the sequence may still come";
@@ -117,7 +116,7 @@ TEST_F(TerminalInputTest, SequenceBrokenOffAfterItsEscWaitsForItsRestUntilTheTim
   input_->readAvailable(typed);
   input_->readAvailable(input_->deadline());
   EXPECT_EQ(keys_.take(), (PcKeystroke{0x00, 0x1A})) << "given up: what Alt+[ types";
-  EXPECT_EQ(input_->deadline(), Clock::time_point::max());
+  EXPECT_EQ(input_->deadline(), SteadyClock::time_point::max());
 }
 
 TEST(TerminalInput, DoesNotStartOnAPipe) {

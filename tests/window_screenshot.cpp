@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "machine/presented_picture.h"
+#include "machine/steady_clock.h"
 #include "adapters/sdl/sdl_window_presenter.h"
 #include "window_icon.h"
 
@@ -196,8 +197,8 @@ int main(int argc, char** argv) {
   SdlWindowPresenter presenter(keys);
   // As the run's loop does between the program's steps: updates at the pace the window asks for.
   auto updateFor = [&](std::chrono::milliseconds time) {
-    const auto end = std::chrono::steady_clock::now() + time;
-    for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    const auto end = SteadyClock::now() + time;
+    for (auto now = SteadyClock::now(); now < end; now = SteadyClock::now()) {
       std::this_thread::sleep_until(std::min(presenter.update(now), now + std::chrono::milliseconds(5)));
     }
   };

@@ -110,13 +110,13 @@ void DesktopRun::waitUntilReadable(int fd) {
   while (!activity_.sleep(fd)) pump();
 }
 
-PacingClock::Duration DesktopRun::now() { return DisplayActivity::Clock::now().time_since_epoch(); }
+PacingClock::Duration DesktopRun::now() { return SteadyClock::now().time_since_epoch(); }
 
 void DesktopRun::waitUntil(Duration deadline) {
-  const DisplayActivity::Clock::time_point until{
-      std::chrono::duration_cast<DisplayActivity::Clock::duration>(deadline)};
+  const SteadyClock::time_point until{
+      std::chrono::duration_cast<SteadyClock::duration>(deadline)};
   pump();
-  while (DisplayActivity::Clock::now() < until) {
+  while (SteadyClock::now() < until) {
     activity_.sleep(-1, until);
     pump();
   }

@@ -25,9 +25,9 @@ constexpr int kDisplayNiceness = 10;
 
 // A poll()'s timeout for a wake-up time, to the nanosecond (a frame's time at 1000 frames a
 // second is a millisecond); null: no limit.
-const timespec* timeoutUntil(Presenter::Clock::time_point wakeUp, timespec& timeout) {
-  if (wakeUp == Presenter::Clock::time_point::max()) return nullptr;
-  const auto left = std::max(wakeUp - Presenter::Clock::now(), Presenter::Clock::duration::zero());
+const timespec* timeoutUntil(SteadyClock::time_point wakeUp, timespec& timeout) {
+  if (wakeUp == SteadyClock::time_point::max()) return nullptr;
+  const auto left = std::max(wakeUp - SteadyClock::now(), SteadyClock::duration::zero());
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
   timeout.tv_sec = static_cast<time_t>(seconds.count());
   timeout.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
@@ -120,7 +120,7 @@ std::optional<int> DisplayActivity::meet(const Display& display, KeyBuffer& keys
   return endStatus_;
 }
 
-bool DisplayActivity::sleep(int fd, Clock::time_point until) {
+bool DisplayActivity::sleep(int fd, SteadyClock::time_point until) {
   const FloatingPointTrapsOff trapsOff;
   pollfd watched[2] = {{programBell_.descriptor(), POLLIN, 0}, {fd, POLLIN, 0}};
   timespec timeout{};
@@ -168,12 +168,12 @@ void DisplayActivity::run() {
 }
 
 void DisplayActivity::serve() {
-  Clock::time_point wanted = Clock::time_point::max();  // when the presenter wants a call
+  SteadyClock::time_point wanted = SteadyClock::time_point::max();  // when the presenter wants a call
   bool updateNow = false;  // an event, a signal or a new picture: the presenter's call is owed now
   for (;;) {
     displayBell_.answer();
     updateNow = takeSignals() || updateNow;
-    const Clock::time_point now = Clock::now();
+    const SteadyClock::time_point now = SteadyClock::now();
     if (terminalInput_ != nullptr) terminalInput_->readAvailable(now);
     if (presenter_->closeRequested()) endWith(kNormalExitStatus);
 
@@ -228,23 +228,23 @@ void DisplayActivity::serve() {
         showAnswer_ = shown;
       }
       programBell_.ring();
-      wanted = Clock::time_point{};
+      wanted = SteadyClock::time_point{};
       continue;
     }
     if (!waitingForPicture && (updateNow || now >= wanted)) {
       updateNow = false;
-      wanted = presenter_->update(Clock::now());
+      wanted = presenter_->update(SteadyClock::now());
       continue;  // the drawing took a while: what came meanwhile first
     }
 
-    Clock::time_point wakeUp = waitingForPicture ? Clock::time_point::max() : wanted;
+    SteadyClock::time_point wakeUp = waitingForPicture ? SteadyClock::time_point::max() : wanted;
     if (!idle && !waitingForPicture) wakeUp = std::min(wakeUp, presenter_->nextDrawing());
     if (terminalInput_ != nullptr) wakeUp = std::min(wakeUp, terminalInput_->deadline());
     if (sleepUntil(wakeUp)) updateNow = true;
   }
 }
 
-bool DisplayActivity::sleepUntil(Clock::time_point wakeUp) {
+bool DisplayActivity::sleepUntil(SteadyClock::time_point wakeUp) {
   pollfd watched[5];
   int count = 0;
   auto watch = [&](int descriptor) {

@@ -57,8 +57,6 @@ class Doorbell {
 // the run; the display goes on until stop().
 class DisplayActivity final : public DisplayOutput {
  public:
-  using Clock = Presenter::Clock;
-
   DisplayActivity() = default;
   DisplayActivity(const DisplayActivity&) = delete;
   DisplayActivity& operator=(const DisplayActivity&) = delete;
@@ -85,7 +83,7 @@ class DisplayActivity final : public DisplayOutput {
   std::optional<int> meet(const Display& display, KeyBuffer& keys);
   // Sleeps until the display rings (a key, an end, a request for the picture, an answer),
   // `until` comes, or `fd` (if not negative) has something to read; true in the last case.
-  bool sleep(int fd, Clock::time_point until = Clock::time_point::max());
+  bool sleep(int fd, SteadyClock::time_point until = SteadyClock::time_point::max());
   // What went wrong on the display's thread, or the terminal's hang-up, when that ended the run.
   std::string failure();
 
@@ -97,7 +95,7 @@ class DisplayActivity final : public DisplayOutput {
   void endWith(int exitStatus, std::string reason = {});  // the first end found stands
   // Waits in poll() for what wakes the display, or until wakeUp; true when the window
   // system's events woke it.
-  bool sleepUntil(Clock::time_point wakeUp);
+  bool sleepUntil(SteadyClock::time_point wakeUp);
 
   DrivenPresenter* presenter_ = nullptr;
   TerminalInput* terminalInput_ = nullptr;

@@ -49,12 +49,12 @@ void FallbackPresenter::restore() {
   showing_ = Showing::kNothing;
 }
 
-Presenter::Clock::time_point FallbackPresenter::update(Clock::time_point now) {
+SteadyClock::time_point FallbackPresenter::update(SteadyClock::time_point now) {
   Presenter* shown = active();
-  return shown != nullptr ? shown->update(now) : Clock::time_point::max();
+  return shown != nullptr ? shown->update(now) : SteadyClock::time_point::max();
 }
 
-Presenter::Clock::time_point FallbackPresenter::nextDrawing() const {
+SteadyClock::time_point FallbackPresenter::nextDrawing() const {
   switch (showing_) {
     case Showing::kWindow:
       return window_.nextDrawing();
@@ -63,7 +63,7 @@ Presenter::Clock::time_point FallbackPresenter::nextDrawing() const {
     case Showing::kNothing:
       break;
   }
-  return Clock::time_point::max();
+  return SteadyClock::time_point::max();
 }
 
 }  // namespace orbitals

@@ -12,8 +12,8 @@ namespace orbitals {
 // and the user's closing of the window, and the terminal's changes of size and stops.
 class DrivenPresenter : public Presenter {
  public:
-  // The earliest time for the next drawing; Clock::time_point::max() while nothing is shown.
-  virtual Clock::time_point nextDrawing() const = 0;
+  // The earliest time for the next drawing; SteadyClock::time_point::max() while nothing is shown.
+  virtual SteadyClock::time_point nextDrawing() const = 0;
   // Readable when the window system has sent an event; -1 when there is none to wait for.
   virtual int windowEventDescriptor() const = 0;
   // The user has closed the window.
@@ -45,8 +45,8 @@ class FallbackPresenter final : public DrivenPresenter {
 
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override;
-  Clock::time_point update(Clock::time_point now) override;
-  Clock::time_point nextDrawing() const override;
+  SteadyClock::time_point update(SteadyClock::time_point now) override;
+  SteadyClock::time_point nextDrawing() const override;
   int windowEventDescriptor() const override { return window_.eventDescriptor(); }
   bool closeRequested() const override { return window_.closeRequested(); }
   int terminalDescriptor() const override { return showing_ == Showing::kTerminal ? terminal_.descriptor() : -1; }

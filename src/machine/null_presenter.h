@@ -10,7 +10,7 @@ class NullPresenter final : public Presenter {
  public:
   bool show(const FrameBuffer&, const Palette&) override { return true; }
   void restore() override {}
-  Clock::time_point update(Clock::time_point) override { return Clock::time_point::max(); }
+  SteadyClock::time_point update(SteadyClock::time_point) override { return SteadyClock::time_point::max(); }
 };
 
 }  // namespace orbitals

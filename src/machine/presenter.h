@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <chrono>
-
 #include "machine/frame_buffer.h"
 #include "machine/palette.h"
+#include "machine/steady_clock.h"
 
 namespace orbitals {
 
@@ -24,12 +23,10 @@ class DisplayOutput {
 // presenter redraws then if a redraw is due.
 class Presenter : public DisplayOutput {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // Handles the screen's events and redraws if a redraw is due at `now`. Gives the time at
-  // which it wants to be called again; Clock::time_point::max() when only an event of the
+  // which it wants to be called again; SteadyClock::time_point::max() when only an event of the
   // screen (or a change made by the program) can make a redraw due.
-  virtual Clock::time_point update(Clock::time_point now) = 0;
+  virtual SteadyClock::time_point update(SteadyClock::time_point now) = 0;
 };
 
 }  // namespace orbitals

@@ -23,6 +23,7 @@
 
 #include "cli/command_line.h"
 #include "machine/number_text.h"
+#include "machine/steady_clock.h"
 
 namespace orbitals {
 
@@ -317,9 +318,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = SteadyClock::now();
   const Summary summary = checkChunks(chunks, threadCount);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const std::chrono::duration<double> elapsed = SteadyClock::now() - start;
 
   for (const Difference& d : summary.differences) {
     std::printf("difference at %08x: formatSingle \"%s\", reference \"%s\"\n", d.bits, d.formatted.c_str(),

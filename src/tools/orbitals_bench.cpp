@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "machine/steady_clock.h"
 #include "renderer/lane_kernels.h"
 #include "renderer/frame_renderer.h"
 #include "tools/lib/frame_hash.h"
@@ -29,7 +30,6 @@ namespace orbitals {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using FrameHashes = std::vector<std::uint64_t>;
 
 // The straightforward renderer (no kernel) or the fast one on a kernel's lanes.
@@ -108,12 +108,12 @@ struct RendererResult {
 void renderSequentially(const NamedRenderer& renderer, Workspace& workspace, RendererResult& result) {
   result.hashes.assign(kFrameCount, 0);
   result.tracerCalls = 0;
-  Clock::duration rendering{};
+  SteadyClock::duration rendering{};
   for (int frame = 0; frame < kFrameCount; ++frame) {
     setFrame(workspace.scene, static_cast<std::int16_t>(frame));
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     workspace.render(renderer);
-    rendering += Clock::now() - start;
+    rendering += SteadyClock::now() - start;
     result.hashes[frame] = frameHash(workspace.frameBuffer);
     result.tracerCalls += tracerCallsForFrame(countUniformBlocks(workspace.grid));
   }
@@ -135,7 +135,7 @@ struct ParallelRun {
 // copied out of its thread's buffer in that time and hashed afterwards.
 void renderInParallel(const NamedRenderer& renderer, ParallelRun& parallel, RendererResult& result) {
   std::atomic<int> nextFrame{0};
-  const Clock::time_point start = Clock::now();
+  const SteadyClock::time_point start = SteadyClock::now();
   std::vector<std::thread> pool;
   for (int t = 0; t < parallel.threads; ++t) {
     pool.emplace_back([&, t] {
@@ -148,7 +148,7 @@ void renderInParallel(const NamedRenderer& renderer, ParallelRun& parallel, Rend
     });
   }
   for (auto& thread : pool) thread.join();
-  result.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  result.seconds.push_back(std::chrono::duration<double>(SteadyClock::now() - start).count());
   result.hashes.clear();
   for (const FramePixels& frame : parallel.frames) result.hashes.push_back(fnv1a64(frame));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "adapters/browser/page_keys.h"
+#include "machine/steady_clock.h"
 
 namespace orbitals {
 
@@ -121,7 +122,7 @@ void PageEventPump::takeKeyPresses() {
 }
 
 void PageEventPump::pump() {
-  presenter_.update(Presenter::Clock::now());
+  presenter_.update(SteadyClock::now());
   yieldOnce();
   takeKeyPresses();
 }
@@ -132,7 +133,7 @@ void PageEventPump::waitAndPump() {
   takeKeyPresses();
 }
 
-PacingClock::Duration PageEventPump::now() { return std::chrono::steady_clock::now().time_since_epoch(); }
+PacingClock::Duration PageEventPump::now() { return SteadyClock::now().time_since_epoch(); }
 
 void PageEventPump::waitUntil(Duration deadline) {
   presenter_.handOver();

@@ -58,9 +58,9 @@ void PagePresenter::restore() {
   pixels_ = nullptr;
 }
 
-Presenter::Clock::time_point PagePresenter::update(Clock::time_point) {
+SteadyClock::time_point PagePresenter::update(SteadyClock::time_point) {
   if (pixels_ != nullptr && canvasDrewLastPicture()) handOver();
-  return Clock::time_point::max();
+  return SteadyClock::time_point::max();
 }
 
 void PagePresenter::handOver() {

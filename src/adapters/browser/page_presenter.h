@@ -19,7 +19,7 @@ class PagePresenter final : public Presenter {
   void restore() override;
   // Hands the browser the picture as it is now when it has drawn the one before: no more
   // often than it draws, as turning the picture into the canvas's colours takes a while.
-  Clock::time_point update(Clock::time_point now) override;
+  SteadyClock::time_point update(SteadyClock::time_point now) override;
   // Hands the browser the picture as it is now, before the program waits.
   void handOver();
 

@@ -171,11 +171,11 @@ bool SdlWindowPresenter::show(const FrameBuffer& pixels, const Palette& palette)
   const int refreshRate = SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0
                               ? mode.refresh_rate
                               : kFallbackRefreshRate;
-  framePeriod_ = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / refreshRate;
+  framePeriod_ = std::chrono::duration_cast<SteadyClock::duration>(std::chrono::seconds(1)) / refreshRate;
   eventDescriptor_ = eventDescriptorOf(window_.get());
   shownPictureIsCurrent_ = false;
   draw();
-  nextDraw_ = Clock::now() + framePeriod_;
+  nextDraw_ = SteadyClock::now() + framePeriod_;
   return true;
 }
 
@@ -260,8 +260,8 @@ void SdlWindowPresenter::close() {
   SDL_TLSCleanup();
 }
 
-Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
-  if (window_ == nullptr) return Clock::time_point::max();
+SteadyClock::time_point SdlWindowPresenter::update(SteadyClock::time_point now) {
+  if (window_ == nullptr) return SteadyClock::time_point::max();
   if (!gXError.empty()) throw std::runtime_error(gXError);
   handleEvents();
   // At the screen's pace: one drawing a refresh.
@@ -274,7 +274,7 @@ Presenter::Clock::time_point SdlWindowPresenter::update(Clock::time_point now) {
   }
   if (!gXError.empty()) throw std::runtime_error(gXError);
   const bool owed = !shownPictureIsCurrent_;  // the window was exposed or resized meanwhile
-  return owed || eventDescriptor_ < 0 ? nextDraw_ : Clock::time_point::max();
+  return owed || eventDescriptor_ < 0 ? nextDraw_ : SteadyClock::time_point::max();
 }
 
 void SdlWindowPresenter::handleEvents() {
@@ -284,7 +284,7 @@ void SdlWindowPresenter::handleEvents() {
       closeRequested_ = true;
     } else if (event.type == SDL_WINDOWEVENT) {
       shownPictureIsCurrent_ = false;  // exposed, resized, restored: the window needs drawing
-      nextDraw_ = Clock::time_point{};
+      nextDraw_ = SteadyClock::time_point{};
     } else if (event.type == SDL_KEYDOWN && isAltEnter(event.key)) {
       if (event.key.repeat == 0) toggleFullScreen();
     } else if (event.type == SDL_KEYDOWN) {
@@ -302,7 +302,7 @@ bool SdlWindowPresenter::fullScreen() const {
 void SdlWindowPresenter::toggleFullScreen() {
   SDL_SetWindowFullscreen(window_.get(), fullScreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   shownPictureIsCurrent_ = false;
-  nextDraw_ = Clock::time_point{};
+  nextDraw_ = SteadyClock::time_point{};
 }
 
 void SdlWindowPresenter::draw() {

@@ -47,10 +47,10 @@ class SdlWindowPresenter final : public Presenter {
 
   bool show(const FrameBuffer& pixels, const Palette& palette) override;
   void restore() override;
-  Clock::time_point update(Clock::time_point now) override;
+  SteadyClock::time_point update(SteadyClock::time_point now) override;
 
   // The earliest time for the next drawing, at the refresh rate.
-  Clock::time_point nextDrawing() const { return window_ != nullptr ? nextDraw_ : Clock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const { return window_ != nullptr ? nextDraw_ : SteadyClock::time_point::max(); }
   // Whether the window fills the screen (Alt+Enter).
   bool fullScreen() const;
   // Why show() failed, for the user.
@@ -103,8 +103,8 @@ class SdlWindowPresenter final : public Presenter {
   std::array<std::uint32_t, kFrameBufferSize> picture_{};
   std::array<std::uint32_t, kFrameBufferSize> shownPicture_{};
   bool shownPictureIsCurrent_ = false;
-  Clock::duration framePeriod_{};
-  Clock::time_point nextDraw_{};
+  SteadyClock::duration framePeriod_{};
+  SteadyClock::time_point nextDraw_{};
 };
 
 }  // namespace orbitals

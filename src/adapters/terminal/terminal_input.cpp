@@ -75,11 +75,11 @@ void TerminalInput::deliver(std::optional<PcKeystroke> key) {
   if (key) keys_.push(*key);
 }
 
-TerminalInput::Clock::time_point TerminalInput::deadline() const {
-  return decoder_.pending() ? lastByte_ + kEscapeTimeout : Clock::time_point::max();
+SteadyClock::time_point TerminalInput::deadline() const {
+  return decoder_.pending() ? lastByte_ + kEscapeTimeout : SteadyClock::time_point::max();
 }
 
-void TerminalInput::readAvailable(Clock::time_point now) {
+void TerminalInput::readAvailable(SteadyClock::time_point now) {
   if (restored_) return;
   for (;;) {
     // Only what is there: in a mode set behind its back (a stop it did not see coming, the

@@ -8,6 +8,7 @@
 
 #include "adapters/terminal/terminal_keys.h"
 #include "machine/key_buffer.h"
+#include "machine/steady_clock.h"
 
 namespace orbitals {
 
@@ -19,8 +20,6 @@ namespace orbitals {
 // same, at the process's exit.
 class TerminalInput {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // How long the decoder waits for the rest of a sequence broken off after its ESC and more.
   static constexpr auto kEscapeTimeout = std::chrono::milliseconds(50);
 
@@ -38,10 +37,10 @@ class TerminalInput {
   // Decodes what the terminal has sent, never waiting. An ESC that came last, alone, is the
   // Esc key at once: a terminal sends the bytes of a sequence together. A sequence broken
   // off after more than its ESC is given up once kEscapeTimeout has passed by `now`.
-  void readAvailable(Clock::time_point now);
+  void readAvailable(SteadyClock::time_point now);
   // When a sequence has begun: the time at which readAvailable gives it up; otherwise
-  // Clock::time_point::max().
-  Clock::time_point deadline() const;
+  // SteadyClock::time_point::max().
+  SteadyClock::time_point deadline() const;
   // Gives the terminal its mode from before the start. Once is enough; a second call does
   // nothing, and neither does readAvailable afterwards.
   void restore();
@@ -60,7 +59,7 @@ class TerminalInput {
   termios raw_;
   bool restored_ = false;
   TerminalKeyDecoder decoder_;
-  Clock::time_point lastByte_{};
+  SteadyClock::time_point lastByte_{};
 };
 
 }  // namespace orbitals

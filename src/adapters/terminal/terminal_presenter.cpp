@@ -108,7 +108,7 @@ bool TerminalPresenter::show(const FrameBuffer& pixels, const Palette& palette) 
   turnEchoOff();
   redrawWhole();
   redrawIfChanged();
-  nextDraw_ = Clock::now() + kDrawPeriod;
+  nextDraw_ = SteadyClock::now() + kDrawPeriod;
   return true;
 }
 
@@ -132,7 +132,7 @@ void TerminalPresenter::resume() {
   suspended_ = false;
   turnEchoOff();
   redrawWhole();
-  nextDraw_ = Clock::time_point{};
+  nextDraw_ = SteadyClock::time_point{};
 }
 
 void TerminalPresenter::redrawWhole() {
@@ -141,8 +141,8 @@ void TerminalPresenter::redrawWhole() {
   picture_.clear();
 }
 
-Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
-  if (!shown_ || suspended_) return Clock::time_point::max();
+SteadyClock::time_point TerminalPresenter::update(SteadyClock::time_point now) {
+  if (!shown_ || suspended_) return SteadyClock::time_point::max();
   // A drawing is written whole before the next begins: a terminal slower to take it than
   // the refresh sets the pace itself.
   if (now >= nextDraw_) {
@@ -150,7 +150,7 @@ Presenter::Clock::time_point TerminalPresenter::update(Clock::time_point now) {
     nextDraw_ = now + kDrawPeriod;
   }
   const bool owed = picture_.empty();  // redrawWhole() since the last drawing
-  return owed ? nextDraw_ : Clock::time_point::max();
+  return owed ? nextDraw_ : SteadyClock::time_point::max();
 }
 
 std::uint32_t TerminalPresenter::rgbOfIndex(std::uint8_t index) const {

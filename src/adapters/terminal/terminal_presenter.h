@@ -58,9 +58,9 @@ class TerminalPresenter final : public Presenter {
   void restore() override;
   // Draws when a drawing is due (nextDrawing()); wants to be called again for its own sake
   // only when the picture is to be drawn whole.
-  Clock::time_point update(Clock::time_point now) override;
+  SteadyClock::time_point update(SteadyClock::time_point now) override;
   // The earliest time for the next drawing.
-  Clock::time_point nextDrawing() const { return shown_ && !suspended_ ? nextDraw_ : Clock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const { return shown_ && !suspended_ ? nextDraw_ : SteadyClock::time_point::max(); }
   // The terminal changed its size or was given back to us: the next update draws it whole.
   void redrawWhole();
   // The program is about to stop: the terminal's normal screen and cursor come back until
@@ -99,7 +99,7 @@ class TerminalPresenter final : public Presenter {
   std::vector<std::uint32_t> withoutText_;  // latest_ with the text's cells blank
   TerminalPicture screen_;                  // what the terminal shows now
   PictureRect fitted_;                      // where the picture was fitted then, before its text widened it
-  Clock::time_point nextDraw_{};
+  SteadyClock::time_point nextDraw_{};
 };
 
 }  // namespace orbitals

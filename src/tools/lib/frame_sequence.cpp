@@ -14,14 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "machine/steady_clock.h"
 #include "renderer/lane_kernels.h"
 #include "tools/lib/frame_hash.h"
 
 namespace orbitals {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Frames are rendered and hashed in runs of this many: their hash chains then
 // run side by side.
@@ -45,13 +44,13 @@ struct FrameBatch {
 double renderBatch(const ChosenRenderer& render, FrameScratch& scratch, FrameBatch& batch) {
   Scene scene = buildScene();
   std::array<const FramePixels*, kFramesPerBatch> pictures;
-  Clock::duration rendering{};
+  SteadyClock::duration rendering{};
   for (int k = 0; k < batch.count; ++k) {
     setFrame(scene, static_cast<std::int16_t>(batch.first + k));
     RenderedSlot& slot = batch.frames[k];
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     slot.uniformBlocks = render.render(scratch, scene, slot.grid, slot.pixels);
-    rendering += Clock::now() - start;
+    rendering += SteadyClock::now() - start;
     pictures[k] = &slot.pixels;
   }
   fnv1a64Together(std::span(pictures.data(), batch.count), batch.hashes);
@@ -108,7 +107,7 @@ class ParallelFrames {
         slotFreed_.notify_all();
       }
     }
-    const Clock::time_point end = [&] {
+    const SteadyClock::time_point end = [&] {
       std::lock_guard lock(mutex_);
       return lastRenderEnd_;
     }();
@@ -148,7 +147,7 @@ class ParallelFrames {
       {
         std::lock_guard lock(mutex_);
         slot.readyFrame = frame;
-        lastRenderEnd_ = std::max(lastRenderEnd_, Clock::now());
+        lastRenderEnd_ = std::max(lastRenderEnd_, SteadyClock::now());
       }
       frameReady_.notify_one();
     }
@@ -158,7 +157,7 @@ class ParallelFrames {
   const int firstFrame_;
   const int lastFrame_;
   const int ringSize_;
-  const Clock::time_point start_ = Clock::now();
+  const SteadyClock::time_point start_ = SteadyClock::now();
   std::unique_ptr<Slot[]> ring_;
   std::atomic<int> nextFrame_;
   std::mutex mutex_;
@@ -166,7 +165,7 @@ class ParallelFrames {
   std::condition_variable slotFreed_;
   int handedOver_;  // the last frame handed over
   bool stopping_ = false;
-  Clock::time_point lastRenderEnd_ = start_;
+  SteadyClock::time_point lastRenderEnd_ = start_;
   double seconds_ = 0;
   std::vector<std::thread> workers_;  // last: they start once everything else is in place
 };
