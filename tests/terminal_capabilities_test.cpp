@@ -115,6 +115,9 @@ TEST(TerminalCapabilities, ColoursForIndexedTerminalsAreTheNearestOfTheirPalette
       {"xterm-256color", 0x000000, 16},   // black from the cube, not index 0
       {"xterm-256color", 0x808080, 244},  // a grey of the grey ramp
       {"xterm-256color", 0x0000AF, 19},
+      // The picture's dark blue: the blue (0, 0, 135) that its cells take too, not the teal
+      // (0, 95, 95) nearest in RGB.
+      {"xterm-256color", 0x003165, 18},
       {"xterm", 0xFFFBFF, 7},
       {"xterm", 0x102040, 0},
       {"rxvt-unicode", 0xFFFBFF, 15},

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 
-#include "adapters/terminal/colour_by_sight.h"
 #include "machine/frame_buffer.h"
 
 extern char** environ;
@@ -96,23 +95,13 @@ void TerminalCanvas::draw(const std::uint32_t* argb, TerminalPicture& picture) {
   }
 }
 
-// Nearest by sight, in DIN99d, of the 240 colours above the first 16. chafa's own 256
-// colours show the picture's dark blue (0, 49, 101) as the teal (0, 95, 95), the nearest
-// in RGB, so that the picture is mostly teal; this gives the blue (0, 0, 135). Found once
-// for each colour: a picture has few, and a redraw mostly the same ones.
+// Nearest by sight (nearestIndexedColour). chafa's own 256 colours show the picture's dark
+// blue (0, 49, 101) as the teal (0, 95, 95), the nearest in RGB, so that the picture is
+// mostly teal; this gives the blue (0, 0, 135). Found once for each colour: a picture has
+// few, and a redraw mostly the same ones.
 int TerminalCanvas::nearestIndex(std::int32_t rgb) {
-  constexpr int kFirstIndex = 16;
-  constexpr int kIndexCount = 256;
   if (const auto known = nearestIndices_.find(rgb); known != nearestIndices_.end()) return known->second;
-  if (paletteDin99d_.empty()) {
-    for (int index = kFirstIndex; index < kIndexCount; ++index) paletteDin99d_.push_back(din99dOf(indexedColour256(index)));
-  }
-  const Din99d colour = din99dOf(rgb);
-  std::size_t nearest = 0;
-  for (std::size_t entry = 1; entry < paletteDin99d_.size(); ++entry) {
-    if (squaredDistance(colour, paletteDin99d_[entry]) < squaredDistance(colour, paletteDin99d_[nearest])) nearest = entry;
-  }
-  const int index = kFirstIndex + static_cast<int>(nearest);
+  const int index = nearestIndexedColour(rgb, TerminalColours::kIndexed256);
   nearestIndices_.emplace(rgb, index);
   return index;
 }

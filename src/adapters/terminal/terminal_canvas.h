@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "adapters/terminal/colour_by_sight.h"
 #include "adapters/terminal/few_colour_canvas.h"
 #include "adapters/terminal/terminal_capabilities.h"
 #include "adapters/terminal/terminal_picture.h"
@@ -47,7 +46,6 @@ class TerminalCanvas {
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint8_t> rgb_;  // the picture as bytes for chafa
-  std::vector<Din99d> paletteDin99d_;                     // the palette's entries a cell may take
   std::unordered_map<std::int32_t, int> nearestIndices_;  // 0xRRGGBB: its index
 };
 

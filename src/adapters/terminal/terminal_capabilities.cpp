@@ -4,6 +4,7 @@
 #include <chafa.h>
 #include <langinfo.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -11,6 +12,8 @@
 // Last: term.h defines a macro for every capability's name.
 #include <curses.h>
 #include <term.h>
+
+#include "adapters/terminal/colour_by_sight.h"
 
 extern char** environ;
 
@@ -49,13 +52,6 @@ constexpr std::int32_t kSixteenColours[16] = {
     0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD, 0x00CDCD, 0xE5E5E5,
     0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00, 0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
 };
-
-int distance(std::int32_t a, std::int32_t b) {
-  const int dr = red(a) - red(b);
-  const int dg = green(a) - green(b);
-  const int db = blue(a) - blue(b);
-  return dr * dr + dg * dg + db * db;
-}
 
 std::string directColour(int selector, int rgb) {
   return "\x1b[" + std::to_string(selector) + ";2;" + std::to_string(red(rgb)) + ';' + std::to_string(green(rgb)) +
@@ -102,6 +98,28 @@ std::int32_t indexedColour256(int index) {
   return kCubeLevels[cube / 36] << 16 | kCubeLevels[cube / 6 % 6] << 8 | kCubeLevels[cube % 6];
 }
 
+int nearestIndexedColour(std::int32_t rgb, TerminalColours colours) {
+  static const std::array<Din99d, 256> kPaletteBySight = [] {
+    std::array<Din99d, 256> palette;
+    for (int index = 0; index < 256; ++index) palette[static_cast<std::size_t>(index)] = din99dOf(indexedColour256(index));
+    return palette;
+  }();
+  std::size_t first = 0;
+  std::size_t end = 8;
+  if (colours == TerminalColours::kIndexed256) {
+    first = 16;
+    end = 256;
+  } else if (colours == TerminalColours::kIndexed16) {
+    end = 16;
+  }
+  const Din99d colour = din99dOf(rgb);
+  std::size_t nearest = first;
+  for (std::size_t index = first + 1; index < end; ++index) {
+    if (squaredDistance(colour, kPaletteBySight[index]) < squaredDistance(colour, kPaletteBySight[nearest])) nearest = index;
+  }
+  return static_cast<int>(nearest);
+}
+
 TerminalEnvironment environmentOfThisProcess() {
   TerminalEnvironment environment;
   environment.term = environmentVariable("TERM");
@@ -126,20 +144,7 @@ std::string TerminalCapabilities::background(int colour) const {
 }
 
 int TerminalCapabilities::colourFor(std::int32_t rgb) const {
-  int first = 0;
-  int count = 8;
-  if (colours == TerminalColours::kDirect) return rgb;
-  if (colours == TerminalColours::kIndexed256) {
-    first = 16;
-    count = 256;
-  } else if (colours == TerminalColours::kIndexed16) {
-    count = 16;
-  }
-  int nearest = first;
-  for (int index = first; index < count; ++index) {
-    if (distance(indexedColour256(index), rgb) < distance(indexedColour256(nearest), rgb)) nearest = index;
-  }
-  return nearest;
+  return colours == TerminalColours::kDirect ? rgb : nearestIndexedColour(rgb, colours);
 }
 
 TerminalDescription describeTerminal(const TerminalEnvironment& environment) {

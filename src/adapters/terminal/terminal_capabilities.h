@@ -54,14 +54,18 @@ struct TerminalCapabilities {
   std::string foreground(int colour) const;
   std::string background(int colour) const;
   // The colour as foreground() and background() take it for 0xRRGGBB: itself with direct
-  // colours, else the index of the nearest colour of xterm's usual palette (in 256 colours
-  // one of the 240 above the first 16, which users often change).
+  // colours, else nearestIndexedColour's index.
   int colourFor(std::int32_t rgb) const;
 };
 
 // The colour of index 0..255 in xterm's usual palette, 0xRRGGBB: the 16 colours, the
 // 6 x 6 x 6 cube (16 + 36 r + 6 g + b), 24 greys from 232 on.
 std::int32_t indexedColour256(int index);
+
+// The index of the colour of that palette nearest by sight (DIN99d) to 0xRRGGBB, among those
+// a terminal of indexed `colours` shows: the first 8 or 16, or in 256 colours one of the 240
+// above the first 16, which users often change. The text and the picture take the same one.
+int nearestIndexedColour(std::int32_t rgb, TerminalColours colours);
 
 // The terminal's capabilities, or why it cannot show the picture: a sentence for the user.
 struct TerminalDescription {
