@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "renderer/lane_kernels.h"
 #include "renderer/frame_renderer.h"
+#include "renderer/lane_kernels.h"
 #include "renderer/sample_tracer.h"
 
 namespace orbitals {

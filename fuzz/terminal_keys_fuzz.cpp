@@ -16,9 +16,7 @@ namespace {
 
 using KeystrokeSet = std::set<std::uint16_t>;
 
-std::uint16_t asWord(PcKeystroke key) {
-  return static_cast<std::uint16_t>(key.scanCode << 8 | key.character);
-}
+std::uint16_t asWord(PcKeystroke key) { return static_cast<std::uint16_t>(key.scanCode << 8 | key.character); }
 
 // Every keystroke the keyboard's table gives for any key with any modifiers, and the CP437
 // characters a terminal can type.

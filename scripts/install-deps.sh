@@ -14,8 +14,8 @@
 set -eu
 
 demo="cmake make pkg-config clang libsdl2-dev libx11-dev libchafa-dev libncurses-dev libpng-dev libgif-dev console-setup-linux"
-# GoogleTest, Google Benchmark, and the tools of the end-to-end and window tests.
-test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps"
+# GoogleTest, Google Benchmark, the tools of the end-to-end and window tests, and clang-format.
+test="$demo libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb xauth xdotool x11-apps imagemagick tmux faketime procps clang-format"
 # The web page: Debian's emscripten, node to run its compiler and its output, a compiler for
 # the build machine's font generator, the console font, python3 to serve the page.
 web="cmake make g++ gzip console-setup-linux emscripten nodejs python3"

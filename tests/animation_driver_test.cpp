@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "machine/null_presenter.h"
-#include "support/display_fixture.h"
-#include "support/string_output.h"
 #include "renderer/animation_driver.h"
 #include "renderer/colour_ramp.h"
 #include "renderer/frame_rate_report.h"
+#include "support/display_fixture.h"
+#include "support/string_output.h"
 
 namespace orbitals {
 

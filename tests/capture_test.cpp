@@ -373,7 +373,7 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
     shifted[i] = static_cast<std::uint8_t>(i + 1);
   }
   const std::vector<FramePixels> frames = {captured.pixels[0], captured.pixels[1], captured.pixels[2],
-                                           captured.pixels[2], counting, shifted};
+                                           captured.pixels[2], counting,           shifted};
   const std::array<PaletteEntry, kPaletteSize> ramp = rampColours();
   EncodedBytes encoded;
   {
@@ -394,9 +394,12 @@ TEST(GifWriter, StoresChangedRectanglesThatComposeBackToEveryFrame) {
   }
   ASSERT_EQ(gif->ImageCount, static_cast<int>(frames.size()));
   const std::vector<FramePixels> composed = composedFrames(gif.get());
-  for (std::size_t frame = 0; frame < frames.size(); ++frame) EXPECT_EQ(composed[frame], frames[frame]) << "frame " << frame;
+  for (std::size_t frame = 0; frame < frames.size(); ++frame)
+    EXPECT_EQ(composed[frame], frames[frame]) << "frame " << frame;
 
-  auto area = [&](int frame) { return gif->SavedImages[frame].ImageDesc.Width * gif->SavedImages[frame].ImageDesc.Height; };
+  auto area = [&](int frame) {
+    return gif->SavedImages[frame].ImageDesc.Width * gif->SavedImages[frame].ImageDesc.Height;
+  };
   auto transparentIndex = [&](int frame) {
     GraphicsControlBlock control{};
     DGifSavedExtensionToGCB(gif.get(), frame, &control);
@@ -476,9 +479,9 @@ TEST(MarkedFrameImage, SurvivesTheGifWriterWithItsOwnPalette) {
 class CaptureRun : public testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("orbitals_capture_test_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory_ =
+        std::filesystem::temp_directory_path() / ("orbitals_capture_test_" + std::to_string(::getpid()) + "_" +
+                                                  testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory_);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }

@@ -21,7 +21,6 @@ namespace orbitals {
 
 namespace {
 
-
 // A presenter that draws by noting what it would show: for each drawing, the index that all
 // pixels hold (-1 when they differ) and whether palette entry 1 was loaded with the same
 // picture. Its hooks run on the display's thread.
@@ -45,7 +44,9 @@ class RecordingPresenter final : public DrivenPresenter {
     }
     return SteadyClock::time_point::max();
   }
-  SteadyClock::time_point nextDrawing() const override { return pixels_ != nullptr ? nextDraw_ : SteadyClock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const override {
+    return pixels_ != nullptr ? nextDraw_ : SteadyClock::time_point::max();
+  }
   int windowEventDescriptor() const override { return -1; }
   bool closeRequested() const override { return closed; }
   int terminalDescriptor() const override { return terminalFd; }

@@ -101,17 +101,17 @@ TEST(DisplayModeTest, EnteringTheModeLoadsTheStandardVgaPalette) {
     PaletteEntry entry;
   };
   const Case cases[] = {
-      {0, {0, 0, 0}},       {1, {0, 0, 42}},      {6, {42, 21, 0}},     {7, {42, 42, 42}},  {8, {21, 21, 21}},
-      {14, {63, 63, 21}},   {15, {63, 63, 63}},   {16, {0, 0, 0}},      {23, {24, 24, 24}}, {31, {63, 63, 63}},
-      {32, {0, 0, 63}},     {36, {63, 0, 63}},    {40, {63, 0, 0}},     {44, {63, 63, 0}},  {48, {0, 63, 0}},
-      {52, {0, 63, 63}},    {55, {0, 16, 63}},    {56, {31, 31, 63}},   {80, {45, 45, 63}}, {104, {0, 0, 28}},
-      {128, {14, 14, 28}},  {152, {20, 20, 28}},  {176, {0, 0, 16}},    {200, {8, 8, 16}},  {224, {11, 11, 16}},
-      {247, {11, 12, 16}},  {248, {0, 0, 0}},     {255, {0, 0, 0}},
+      {0, {0, 0, 0}},      {1, {0, 0, 42}},     {6, {42, 21, 0}},   {7, {42, 42, 42}},  {8, {21, 21, 21}},
+      {14, {63, 63, 21}},  {15, {63, 63, 63}},  {16, {0, 0, 0}},    {23, {24, 24, 24}}, {31, {63, 63, 63}},
+      {32, {0, 0, 63}},    {36, {63, 0, 63}},   {40, {63, 0, 0}},   {44, {63, 63, 0}},  {48, {0, 63, 0}},
+      {52, {0, 63, 63}},   {55, {0, 16, 63}},   {56, {31, 31, 63}}, {80, {45, 45, 63}}, {104, {0, 0, 28}},
+      {128, {14, 14, 28}}, {152, {20, 20, 28}}, {176, {0, 0, 16}},  {200, {8, 8, 16}},  {224, {11, 11, 16}},
+      {247, {11, 12, 16}}, {248, {0, 0, 0}},    {255, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     const PaletteEntry got = display.palette().get(c.index);
-    EXPECT_EQ(got, c.entry) << "entry " << c.index << " is (" << int{got.r} << ", " << int{got.g} << ", "
-                            << int{got.b} << ")";
+    EXPECT_EQ(got, c.entry) << "entry " << c.index << " is (" << int{got.r} << ", " << int{got.g} << ", " << int{got.b}
+                            << ")";
   }
 }
 
@@ -359,8 +359,10 @@ TEST_F(DisplayTest, LineEndOnRow24ScrollsTheTextWindowButNotRow25) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       std::uint8_t expected = before[y * kScreenWidth + x];
-      if (y < 184) expected = before[(y + 8) * kScreenWidth + x];
-      else if (y < 192) expected = 0;
+      if (y < 184)
+        expected = before[(y + 8) * kScreenWidth + x];
+      else if (y < 192)
+        expected = 0;
       ASSERT_EQ(after[y * kScreenWidth + x], expected) << "x " << x << " y " << y;
     }
   }

@@ -50,8 +50,8 @@ TEST_F(DisplayTextTest, EachDrawnCharacterIsKnownWithItsColourInItsCell) {
 TEST_F(DisplayTextTest, ACellDrawnOverSinceNoLongerHoldsItsCharacter) {
   ASSERT_TRUE(display.setTextColour(9));
   display.writeText("ab ");
-  display.frameBuffer().store(1 * kScreenWidth + 8 + 7, 77);  // a pixel of 'b''s cell
-  display.frameBuffer().store(3 * kScreenWidth + 16 + 2, 9);  // the blank's cell, in the glyph's colour
+  display.frameBuffer().store(1 * kScreenWidth + 8 + 7, 77);      // a pixel of 'b''s cell
+  display.frameBuffer().store(3 * kScreenWidth + 16 + 2, 9);      // the blank's cell, in the glyph's colour
   display.frameBuffer().store(0, display.frameBuffer().load(0));  // 'a' stored again as it was
 
   EXPECT_EQ(textRow(display, 1), padded("a"));

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "renderer/lane_kernels.h"
 #include "renderer/frame_renderer.h"
+#include "renderer/lane_kernels.h"
 #include "renderer/sample_tracer.h"
 
 namespace orbitals {
@@ -99,9 +99,12 @@ TEST(FastRenderer, FollowsAChangeOfCameraOrGroundSphere) {
   const struct {
     const char* name;
     const Scene& scene;
-  } scenes[] = {{"ground as a light", groundAsLight}, {"standard", standard},
-                {"nearer eye", nearerEye},                {"raised ground", raisedGround},
-                {"smaller ground", smallerGround},        {"standard again", standard}};
+  } scenes[] = {{"ground as a light", groundAsLight},
+                {"standard", standard},
+                {"nearer eye", nearerEye},
+                {"raised ground", raisedGround},
+                {"smaller ground", smallerGround},
+                {"standard again", standard}};
   for (const auto& [name, scene] : scenes) {
     renderer.render(scene, fast.grid, fast.frameBuffer);
     renderFrameStraightforward(scene, reference.grid, reference.frameBuffer);
@@ -118,9 +121,9 @@ TEST(LaneKernel, BatchesOfAnyLengthGiveTraceSamplesResults) {
   Scene scene = buildScene();
   setFrame(scene, 50);
   const std::vector<ScreenPosition> samples = {
-      {0, 0},     {-80, -50}, {79.5f, 49.5f}, {-80, -40}, {10, 38},  {-15, -12}, {20, -30},  {0, 30},
-      {-40, 45},  {60, 20},   {-70, 10},      {35.5f, 0}, {-3, -25}, {5.5f, -8}, {-25, 30},  {70, -45},
-      {12, 12.5f}, {-60, -35}, {44, 33},      {-8, 20},   {2, -44},  {-33, 3},   {27.5f, 9}, {-50, 25}};
+      {0, 0},      {-80, -50}, {79.5f, 49.5f}, {-80, -40}, {10, 38},  {-15, -12}, {20, -30},  {0, 30},
+      {-40, 45},   {60, 20},   {-70, 10},      {35.5f, 0}, {-3, -25}, {5.5f, -8}, {-25, 30},  {70, -45},
+      {12, 12.5f}, {-60, -35}, {44, 33},       {-8, 20},   {2, -44},  {-33, 3},   {27.5f, 9}, {-50, 25}};
   std::vector<std::int16_t> expectedColour, expectedSignature;
   for (const ScreenPosition& sample : samples) {
     std::int16_t signature = 0;

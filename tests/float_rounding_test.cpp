@@ -79,9 +79,17 @@ TEST(FloatRounding, RoundedToIntegerRoundsHalfToEven) {
     double value;
     double expected;
   };
-  const Case cases[] = {{0.0, 0.0},     {0.5, 0.0},     {1.5, 2.0},       {127.5, 128.0},
-                        {128.5, 128.0}, {254.5, 254.0}, {255.0, 255.0},   {0x1p-1074, 0.0},
-                        {0.49999999999999994, 0.0},     {0x1p51, 0x1p51}, {0x1p51 - 0.5, 0x1p51}};
+  const Case cases[] = {{0.0, 0.0},
+                        {0.5, 0.0},
+                        {1.5, 2.0},
+                        {127.5, 128.0},
+                        {128.5, 128.0},
+                        {254.5, 254.0},
+                        {255.0, 255.0},
+                        {0x1p-1074, 0.0},
+                        {0.49999999999999994, 0.0},
+                        {0x1p51, 0x1p51},
+                        {0x1p51 - 0.5, 0x1p51}};
   for (const Case& c : cases) EXPECT_EQ(roundedToInteger(c.value), c.expected) << c.value;
   std::mt19937_64 random(7);
   std::uniform_real_distribution<double> palette(0.0, 255.0);
@@ -92,8 +100,20 @@ TEST(FloatRounding, RoundedToIntegerRoundsHalfToEven) {
 }
 
 TEST(FloatRounding, LeastDoubleStoredAtLeastIsTheComparisonsBoundary) {
-  std::vector<float> bounds{-3025.0f, -250000.0f, 0.0f, -0.0f, 1.0f, -1.0f, 0x1p-149f, -0x1p-149f, FLT_MIN,
-                            -FLT_MIN, 0x1p100f, -0x1p100f, std::nextafter(-3025.0f, 0.0f), FLT_MAX};
+  std::vector<float> bounds{-3025.0f,
+                            -250000.0f,
+                            0.0f,
+                            -0.0f,
+                            1.0f,
+                            -1.0f,
+                            0x1p-149f,
+                            -0x1p-149f,
+                            FLT_MIN,
+                            -FLT_MIN,
+                            0x1p100f,
+                            -0x1p100f,
+                            std::nextafter(-3025.0f, 0.0f),
+                            FLT_MAX};
   std::mt19937 random(99);
   for (int k = 0; k < 20000; ++k) {
     const auto bits = static_cast<std::uint32_t>(random());

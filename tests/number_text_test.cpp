@@ -3,8 +3,8 @@
 
 #include <bit>
 #include <cctype>
-#include <cfloat>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <string>

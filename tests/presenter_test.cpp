@@ -22,7 +22,6 @@ namespace orbitals {
 
 namespace {
 
-
 TEST(PresentedPicture, WidensComponentsToEightBits) {
   struct Case {
     std::uint8_t component;
@@ -61,15 +60,14 @@ TEST(PresentedPicture, FitsFourByThreeCentredInAnyArea) {
     PictureRect expected;
   };
   const Case cases[] = {
-      {960, 720, 1, 1, {0, 0, 960, 720}},       // exactly 4:3
-      {1280, 720, 1, 1, {160, 0, 960, 720}},    // wide: bars left and right
-      {800, 800, 1, 1, {0, 100, 800, 600}},     // tall: bars above and below
-      {1001, 750, 1, 1, {0, 0, 1000, 750}},     // one column left over
-      {641, 480, 1, 1, {0, 0, 640, 480}},       // 640 x 480 rounds back
-      {100, 74, 1, 1, {0, 0, 99, 74}},          // 98.67 rounds to 99
-      {120, 40, 1, 2, {6, 0, 107, 40}},         // cells twice as high as wide
-      {80, 24, 1, 2, {8, 0, 64, 24}},
-      {40, 40, 1, 2, {0, 12, 40, 15}},          // narrow terminal
+      {960, 720, 1, 1, {0, 0, 960, 720}},                                      // exactly 4:3
+      {1280, 720, 1, 1, {160, 0, 960, 720}},                                   // wide: bars left and right
+      {800, 800, 1, 1, {0, 100, 800, 600}},                                    // tall: bars above and below
+      {1001, 750, 1, 1, {0, 0, 1000, 750}},                                    // one column left over
+      {641, 480, 1, 1, {0, 0, 640, 480}},                                      // 640 x 480 rounds back
+      {100, 74, 1, 1, {0, 0, 99, 74}},                                         // 98.67 rounds to 99
+      {120, 40, 1, 2, {6, 0, 107, 40}},                                        // cells twice as high as wide
+      {80, 24, 1, 2, {8, 0, 64, 24}},        {40, 40, 1, 2, {0, 12, 40, 15}},  // narrow terminal
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fitFourByThree(c.width, c.height, c.unitWidth, c.unitHeight), c.expected)
@@ -90,7 +88,10 @@ TEST(PresentedPicture, TheWindowOpensInsideTheDesktopsUsableArea) {
       {"800 x 600, no window manager", {0, 0, 800, 600}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
       {"640 x 480", {0, 0, 640, 480}, {0, 0, 640, 480}, {}, {0, 0, 640, 480}},
       {"1920 x 1080, a panel of 32 on top", {0, 32, 1920, 1048}, {0, 0, 1920, 1080}, {}, {480, 196, 960, 720}},
-      {"1366 x 768, a panel of 40 below, a frame", {0, 0, 1366, 728}, {0, 0, 1366, 768}, {4, 30, 4, 4},
+      {"1366 x 768, a panel of 40 below, a frame",
+       {0, 0, 1366, 728},
+       {0, 0, 1366, 768},
+       {4, 30, 4, 4},
        {220, 30, 925, 694}},
       {"a usable area larger than the screen", {0, 0, 2000, 2000}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}},
       {"a second screen to the right", {1920, 0, 1024, 768}, {1920, 0, 1024, 768}, {}, {1952, 24, 960, 720}},
@@ -108,11 +109,11 @@ TEST(TerminalPicturePlace, FitsTheCellsCentredUpToTheirUsefulSize) {
     PictureRect expected;
   };
   const Case cases[] = {
-      {80, 24, 0, 0, {8, 0, 64, 24}},          // cells taken as twice as high as wide
-      {80, 24, 720, 432, {8, 0, 64, 24}},      // 9 x 18 pixel cells: the same
-      {80, 24, 800, 384, {14, 0, 51, 24}},     // 10 x 16 pixel cells: fewer columns
-      {40, 40, 0, 0, {0, 12, 40, 15}},         // narrow
-      {300, 90, 0, 0, {70, 15, 160, 60}},      // no wider than 160 cells
+      {80, 24, 0, 0, {8, 0, 64, 24}},              // cells taken as twice as high as wide
+      {80, 24, 720, 432, {8, 0, 64, 24}},          // 9 x 18 pixel cells: the same
+      {80, 24, 800, 384, {14, 0, 51, 24}},         // 10 x 16 pixel cells: fewer columns
+      {40, 40, 0, 0, {0, 12, 40, 15}},             // narrow
+      {300, 90, 0, 0, {70, 15, 160, 60}},          // no wider than 160 cells
       {200, 200, 1600, 1600, {33, 50, 133, 100}},  // square cells: no higher than 100
       {1, 1, 0, 0, {0, 0, 1, 1}},
   };

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "adapters/posix/descriptor_output.h"
+#include "adapters/posix/error_console.h"
 #include "adapters/posix/floating_point_traps.h"
 #include "adapters/posix/local_clock.h"
-#include "adapters/posix/error_console.h"
 #include "adapters/posix/run_state.h"
 #include "adapters/posix/signal_pipe.h"
 #include "machine/null_presenter.h"
@@ -37,7 +37,7 @@ constexpr int kBodyReturned = 77;
 struct ChildRun {
   std::string output;  // what the child wrote to its standard output
   int exitStatus = -1;
-  int signal = 0;      // the signal that killed it, 0 when it exited
+  int signal = 0;  // the signal that killed it, 0 when it exited
 };
 
 // Runs body in a child process with standard output on a pipe and standard input /dev/null.
@@ -180,9 +180,10 @@ TEST(ErrorReport, OverThePictureOnTheConsoleAndAgainOnceTheConsoleIsBack) {
     console.repeatOnTheConsole();
     _exit(0);
   });
-  EXPECT_EQ(run.output,
-            "<over the picture: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
-            "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n")
+  EXPECT_EQ(
+      run.output,
+      "<over the picture: Division by zero in module ORBITALS at a|ddress 0012:ABCD|Hit any key to return to system>"
+      "\r\nDivision by zero in module ORBITALS at address 0012:ABCD\r\n")
       << "the report once more on the console's own screen, and only once";
 }
 
@@ -356,8 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TrapCase{"SseDivideOneByZero", sseDivideOneByZero, "Division by zero"},
                     TrapCase{"SseDivideZeroByZero", sseDivideZeroByZero, "Overflow"},
                     TrapCase{"SseSquareRootOfMinusOne", sseSquareRootOfMinusOne, "Illegal function call"},
-                    TrapCase{"SseFloatSquareRootOfMinusOne", sseFloatSquareRootOfMinusOne,
-                             "Illegal function call"},
+                    TrapCase{"SseFloatSquareRootOfMinusOne", sseFloatSquareRootOfMinusOne, "Illegal function call"},
                     TrapCase{"VexSquareRootOfMinusOne", vexSquareRootOfMinusOne, "Illegal function call"},
                     TrapCase{"SseMultiplyTooLarge", sseMultiplyTooLarge, "Overflow"},
                     TrapCase{"SseStoreTooLargeAsFloat", sseStoreTooLargeAsFloat, "Overflow"}),

@@ -34,8 +34,8 @@ TEST(SampleTracer, SignatureAndColourOfASingleHit) {
   };
   // A light in front of the sphere lights the hit; one behind it leaves the hit
   // in the sphere's own shadow. Either way the reflection leaves the scene.
-  for (Case c : {Case{0, {60, -35, -30}, 1, false}, Case{1, {60, -35, -30}, 2, false}, Case{2, {60, -35, -30}, 3, false},
-                 Case{0, {0, 0, -400}, 0, true}, Case{1, {0, 0, -400}, 32, true}}) {
+  for (Case c : {Case{0, {60, -35, -30}, 1, false}, Case{1, {60, -35, -30}, 2, false},
+                 Case{2, {60, -35, -30}, 3, false}, Case{0, {0, 0, -400}, 0, true}, Case{1, {0, 0, -400}, 32, true}}) {
     Scene scene = sceneWithOneSphere(c.slot, c.light);
     std::int16_t signature = -1;
     std::int16_t colour = traceSample(scene, 0, 0, &signature);

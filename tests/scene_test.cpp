@@ -95,7 +95,8 @@ TEST(Scene, PixelsMapToHalfUnitsAroundTheAxis) {
     int sx, sy;
     float px, py;
   };
-  for (Case c : {Case{160, 100, 0, 0}, Case{0, 0, -80, -50}, Case{319, 199, 79.5f, 49.5f}, Case{161, 99, 0.5f, -0.5f}}) {
+  for (Case c :
+       {Case{160, 100, 0, 0}, Case{0, 0, -80, -50}, Case{319, 199, 79.5f, 49.5f}, Case{161, 99, 0.5f, -0.5f}}) {
     ScreenPosition position = pixelPosition(c.sx, c.sy);
     EXPECT_EQ(position.px, c.px) << c.sx << "," << c.sy;
     EXPECT_EQ(position.py, c.py) << c.sx << "," << c.sy;

@@ -80,8 +80,9 @@ std::vector<std::uint32_t> rampFromLeftToRight() {
   std::vector<std::uint32_t> argb(kFrameBufferSize);
   for (int x = 0; x < kScreenWidth; ++x) {
     const int level = x * 256 / kScreenWidth;
-    const std::uint32_t rgb = level < 128 ? (level * 125 / 127) << 8 | level * 255 / 127
-                                          : ((level - 128) * 255 / 127) << 16 | (125 + (level - 128) * 130 / 127) << 8 | 255;
+    const std::uint32_t rgb = level < 128
+                                  ? (level * 125 / 127) << 8 | level * 255 / 127
+                                  : ((level - 128) * 255 / 127) << 16 | (125 + (level - 128) * 130 / 127) << 8 | 255;
     for (int y = 0; y < kScreenHeight; ++y) argb[y * kScreenWidth + x] = 0xFF000000u | rgb;
   }
   return argb;
@@ -93,7 +94,7 @@ double lightnessOf(const TerminalCell& cell) {
   const std::u32string quarter = U"\u2596\u2597\u2598\u259D";
   const std::u32string half = U"\u2580\u2584\u258C\u2590\u259A\u259E";
   const std::u32string threeQuarters = U"\u2599\u259B\u259C\u259F";
-  const double share = cell.symbol == U'\u2588'                               ? 1.0
+  const double share = cell.symbol == U'\u2588'                                  ? 1.0
                        : threeQuarters.find(cell.symbol) != std::u32string::npos ? 0.75
                        : half.find(cell.symbol) != std::u32string::npos          ? 0.5
                        : quarter.find(cell.symbol) != std::u32string::npos       ? 0.25

@@ -32,7 +32,8 @@ TEST(TerminalCapabilities, AnXtermIsDrivenByItsOwnDescription) {
 // Where the system lacks their own descriptions (Debian's ncurses-base does), today's
 // terminals that take xterm's sequences are driven by xterm's.
 TEST(TerminalCapabilities, ATerminalOfTodayWhoseDescriptionIsMissingIsDrivenAsAnXterm) {
-  for (const char* term : {"xterm-kitty", "foot", "foot-direct", "alacritty", "wezterm", "xterm-ghostty", "st-256color"}) {
+  for (const char* term :
+       {"xterm-kitty", "foot", "foot-direct", "alacritty", "wezterm", "xterm-ghostty", "st-256color"}) {
     SCOPED_TRACE(term);
     const TerminalDescription description = describeTerminal(environment(term));
     ASSERT_TRUE(description.capabilities.has_value()) << description.problem;

@@ -15,7 +15,6 @@ namespace orbitals {
 
 namespace {
 
-
 class TerminalInputTest : public testing::Test {
  protected:
   // The next `count` keystrokes, read as the bytes arrive (in as many parts as they do).

@@ -51,7 +51,10 @@ const DecoderCase kDecoderCases[] = {
     {"EscThenKeyAfterAPause", {"\x1b", "a"}, {kEsc, {'a', 0x1E}}},
     {"AltLetter", {"\x1bx"}, {{0x00, 0x2D}}},
     {"AltShiftLetter", {"\x1bX"}, {{0x00, 0x2D}}},
-    {"AltDigit", {"\x1b" "1"}, {{0x00, 0x78}}},
+    {"AltDigit",
+     {"\x1b"
+      "1"},
+     {{0x00, 0x78}}},
     {"AltEnter", {"\x1b\r"}, {{0x00, 0x1C}}},
     {"AltBracketAlone", {"\x1b["}, {{0x00, 0x1A}}},
     {"AltShiftOAlone", {"\x1bO"}, {{0x00, 0x18}}},
@@ -108,15 +111,16 @@ const DecoderCase kDecoderCases[] = {
     {"Utf8BrokenOffByAscii", {"\xc3x"}, {{'x', 0x2D}}},
     {"Utf8BrokenOffByAPause", {"\xe2\x96", "\x91x"}, {{'x', 0x2D}}},
     {"StrayContinuationByte", {"\xa9x"}, {{'x', 0x2D}}},
-    {"OverlongEncoding", {"\xe0\x82\xa0" "\xc1\xa9"}, {}},
+    {"OverlongEncoding",
+     {"\xe0\x82\xa0"
+      "\xc1\xa9"},
+     {}},
     {"NeverUtf8", {"\xff\xfe\xf5"}, {}},
 };
 
 class TerminalKeys : public testing::TestWithParam<DecoderCase> {};
 
-TEST_P(TerminalKeys, DecodeToTheirKeystrokes) {
-  EXPECT_EQ(decode(GetParam().bursts), GetParam().expected);
-}
+TEST_P(TerminalKeys, DecodeToTheirKeystrokes) { EXPECT_EQ(decode(GetParam().bursts), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Sequences, TerminalKeys, testing::ValuesIn(kDecoderCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -129,7 +129,9 @@ TEST(TerminalText, RunsStayApartInsideTheScreenAndWhatDoesNotFitIsCut) {
 
 TEST(TerminalText, CharactersOutsidePrintableAsciiLeaveThePictureAsItIs) {
   TextScreen screen;
-  screen.write(2, 1, "a\xDB" "b\x01");  // two literals: "\xDBb" would be one hex escape
+  screen.write(2, 1,
+               "a\xDB"
+               "b\x01");  // two literals: "\xDBb" would be one hex escape
   TerminalPicture picture = pictureOf(40, 25);
 
   overlayText(picture, 40, screen.reader(), colourOf);

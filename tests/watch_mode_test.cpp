@@ -150,8 +150,8 @@ TEST(WatchMode, TheRateOfALoopedRunIsEveryFrameCountedOverTheElapsedTime) {
   };
   // 25 frames a second: 40 ms each. A key with frame 199 of the second time round stops
   // after 400 frames drawn, 16 s, and counts 399 of them, as a key always counts one less.
-  for (const Case& c : {Case{{25, true}, 399, " 24.9375 \r\n"}, Case{{25, false}, 399, " 25 \r\n"},
-                        Case{{4, true}, 1, " 2 \r\n"}}) {
+  for (const Case& c :
+       {Case{{25, true}, 399, " 24.9375 \r\n"}, Case{{25, false}, 399, " 25 \r\n"}, Case{{4, true}, 1, " 2 \r\n"}}) {
     SCOPED_TRACE(c.printed);
     const WatchedRun run(c.watch, c.keyAtPoll);
     EXPECT_EQ(run.printed, c.printed);

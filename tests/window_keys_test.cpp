@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "machine/console_keyboard.h"
 #include "adapters/sdl/window_keys.h"
+#include "machine/console_keyboard.h"
 #include "support/scripted_events.h"
 
 namespace orbitals {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "adapters/sdl/sdl_window_presenter.h"
 #include "machine/presented_picture.h"
 #include "machine/steady_clock.h"
-#include "adapters/sdl/sdl_window_presenter.h"
 #include "window_icon.h"
 
 namespace orbitals {
@@ -115,7 +115,8 @@ int countWrongPixels(const Image& picture, const FrameBuffer& pixels, const Pale
     for (int x = 0; x < kScreenWidth; ++x) {
       const std::uint32_t expected = expectedColour(pixels, palette, x, y);
       if (picture.argbAt(x, y) == expected) continue;
-      if (wrong++ < 5) std::fprintf(stderr, "pixel (%d, %d): %08x instead of %08x\n", x, y, picture.argbAt(x, y), expected);
+      if (wrong++ < 5)
+        std::fprintf(stderr, "pixel (%d, %d): %08x instead of %08x\n", x, y, picture.argbAt(x, y), expected);
     }
   }
   return wrong;

@@ -54,10 +54,12 @@ Keyboard& DesktopRun::keyboard() {
 }
 
 void DesktopRun::run() {
-  if (signals_->descriptor() < 0) end(kRunErrorExitStatus, "cannot start: no pipe for the signals (too many open files?)");
+  if (signals_->descriptor() < 0)
+    end(kRunErrorExitStatus, "cannot start: no pipe for the signals (too many open files?)");
   if (state_.inputIsConsole) {
     terminalInput_ = TerminalInput::start(STDIN_FILENO, activity_.typedKeys());
-    if (!terminalInput_) end(kRunErrorExitStatus, std::string("cannot set up the terminal's keyboard: ") + std::strerror(errno));
+    if (!terminalInput_)
+      end(kRunErrorExitStatus, std::string("cannot set up the terminal's keyboard: ") + std::strerror(errno));
   }
   // Started before the traps are on, which a new thread would take over.
   if (!activity_.start(presenter_, terminalInput_.get(), *signals_))
@@ -113,8 +115,7 @@ void DesktopRun::waitUntilReadable(int fd) {
 PacingClock::Duration DesktopRun::now() { return SteadyClock::now().time_since_epoch(); }
 
 void DesktopRun::waitUntil(Duration deadline) {
-  const SteadyClock::time_point until{
-      std::chrono::duration_cast<SteadyClock::duration>(deadline)};
+  const SteadyClock::time_point until{std::chrono::duration_cast<SteadyClock::duration>(deadline)};
   pump();
   while (SteadyClock::now() < until) {
     activity_.sleep(-1, until);

@@ -292,11 +292,8 @@ bool DisplayActivity::takeSignals() {
         presenter_->resumeTerminal();
         updateNow = true;
         break;
-      case SIGHUP:
-        endWith(kRunErrorExitStatus, "the terminal hung up (SIGHUP)");
-        break;
-      default:
-        endWith(128 + signal);
+      case SIGHUP: endWith(kRunErrorExitStatus, "the terminal hung up (SIGHUP)"); break;
+      default: endWith(128 + signal);
     }
   }
   return updateNow;

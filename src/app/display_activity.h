@@ -91,7 +91,7 @@ class DisplayActivity final : public DisplayOutput {
   // The display's thread.
   void run();
   void serve();
-  bool takeSignals();  // true when the presenter is to be updated now
+  bool takeSignals();                                     // true when the presenter is to be updated now
   void endWith(int exitStatus, std::string reason = {});  // the first end found stands
   // Waits in poll() for what wakes the display, or until wakeUp; true when the window
   // system's events woke it.
@@ -112,16 +112,16 @@ class DisplayActivity final : public DisplayOutput {
 
   // Shared, under mutex_.
   std::mutex mutex_;
-  KeyBuffer keys_;                    // the keys typed and not yet met
-  ScreenPicture handed_;              // the picture the program handed over
-  bool pictureWanted_ = false;        // the display has asked for it
-  bool pictureHanded_ = false;        // handed_ holds a picture the display has not taken
-  bool programRan_ = true;            // the program has met since it last handed one over
-  bool displayIdle_ = false;          // asleep until the program runs again
+  KeyBuffer keys_;              // the keys typed and not yet met
+  ScreenPicture handed_;        // the picture the program handed over
+  bool pictureWanted_ = false;  // the display has asked for it
+  bool pictureHanded_ = false;  // handed_ holds a picture the display has not taken
+  bool programRan_ = true;      // the program has met since it last handed one over
+  bool displayIdle_ = false;    // asleep until the program runs again
   bool showAsked_ = false;
   std::optional<bool> showAnswer_;  // the presenter's show()
   bool stopAsked_ = false;
-  std::optional<int> endStatus_;      // the end the display found
+  std::optional<int> endStatus_;  // the end the display found
   std::string failure_;
 };
 

@@ -15,12 +15,9 @@ FallbackPresenter::FallbackPresenter(KeyBuffer& keys, int terminalFd, TerminalEn
 
 Presenter* FallbackPresenter::active() {
   switch (showing_) {
-    case Showing::kWindow:
-      return &window_;
-    case Showing::kTerminal:
-      return &terminal_;
-    case Showing::kNothing:
-      break;
+    case Showing::kWindow: return &window_;
+    case Showing::kTerminal: return &terminal_;
+    case Showing::kNothing: break;
   }
   return nullptr;
 }
@@ -56,12 +53,9 @@ SteadyClock::time_point FallbackPresenter::update(SteadyClock::time_point now) {
 
 SteadyClock::time_point FallbackPresenter::nextDrawing() const {
   switch (showing_) {
-    case Showing::kWindow:
-      return window_.nextDrawing();
-    case Showing::kTerminal:
-      return terminal_.nextDrawing();
-    case Showing::kNothing:
-      break;
+    case Showing::kWindow: return window_.nextDrawing();
+    case Showing::kTerminal: return terminal_.nextDrawing();
+    case Showing::kNothing: break;
   }
   return SteadyClock::time_point::max();
 }

@@ -99,8 +99,8 @@ Request parseArguments(std::span<const std::string_view> arguments, std::span<co
 
 std::string versionText(std::string_view programName) {
   return std::string(programName) + " (Orbitals) " ORBITALS_VERSION
-         "\nCopyright (C) 2026 The Orbitals developers.\n"
-         "MIT License: you are free to change and share it. There is NO WARRANTY.\n";
+                                    "\nCopyright (C) 2026 The Orbitals developers.\n"
+                                    "MIT License: you are free to change and share it. There is NO WARRANTY.\n";
 }
 
 std::optional<int> handleCommandLine(const Program& program, const std::function<Request()>& parse) {
@@ -112,8 +112,7 @@ std::optional<int> handleCommandLine(const Program& program, const std::function
       case Request::kVersion:
         std::fputs(versionText(program.name).c_str(), stdout);
         return finishStandardOutput(program.name, kExitSuccess);
-      case Request::kRun:
-        return std::nullopt;
+      case Request::kRun: return std::nullopt;
     }
   } catch (const UsageError& error) {
     const std::string name(program.name);
@@ -133,9 +132,7 @@ std::optional<int> handleCommandLine(const Program& program, int argc, char** ar
   });
 }
 
-void refuseOperand(std::string_view operand) {
-  throw UsageError("unexpected argument '" + std::string(operand) + "'");
-}
+void refuseOperand(std::string_view operand) { throw UsageError("unexpected argument '" + std::string(operand) + "'"); }
 
 long parseWholeNumber(std::string_view text, long minimum, long maximum, std::string_view what) {
   long value = 0;

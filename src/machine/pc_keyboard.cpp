@@ -7,9 +7,7 @@ namespace {
 
 using Keystroke = std::optional<PcKeystroke>;
 
-constexpr Keystroke key(std::uint8_t character, std::uint8_t scanCode) {
-  return PcKeystroke{character, scanCode};
-}
+constexpr Keystroke key(std::uint8_t character, std::uint8_t scanCode) { return PcKeystroke{character, scanCode}; }
 constexpr Keystroke kNothing = std::nullopt;
 
 // A key of the main block, the function keys or the enhanced keyboard's grey keys, with the
@@ -100,16 +98,16 @@ struct KeypadKey {
   PcKey key;
   std::uint8_t character;  // with Num Lock
   std::uint8_t scanCode;
-  bool hasCursorForm;      // keypad 5 stores nothing as a cursor key
+  bool hasCursorForm;  // keypad 5 stores nothing as a cursor key
   std::uint8_t ctrlScanCode;
 };
 
 constexpr KeypadKey kKeypad[] = {
-    {PcKey::kKeypad7, '7', 0x47, true, 0x77},   {PcKey::kKeypad8, '8', 0x48, true, 0x8D},
-    {PcKey::kKeypad9, '9', 0x49, true, 0x84},   {PcKey::kKeypad4, '4', 0x4B, true, 0x73},
-    {PcKey::kKeypad5, '5', 0x4C, false, 0x8F},  {PcKey::kKeypad6, '6', 0x4D, true, 0x74},
-    {PcKey::kKeypad1, '1', 0x4F, true, 0x75},   {PcKey::kKeypad2, '2', 0x50, true, 0x91},
-    {PcKey::kKeypad3, '3', 0x51, true, 0x76},   {PcKey::kKeypad0, '0', 0x52, true, 0x92},
+    {PcKey::kKeypad7, '7', 0x47, true, 0x77},      {PcKey::kKeypad8, '8', 0x48, true, 0x8D},
+    {PcKey::kKeypad9, '9', 0x49, true, 0x84},      {PcKey::kKeypad4, '4', 0x4B, true, 0x73},
+    {PcKey::kKeypad5, '5', 0x4C, false, 0x8F},     {PcKey::kKeypad6, '6', 0x4D, true, 0x74},
+    {PcKey::kKeypad1, '1', 0x4F, true, 0x75},      {PcKey::kKeypad2, '2', 0x50, true, 0x91},
+    {PcKey::kKeypad3, '3', 0x51, true, 0x76},      {PcKey::kKeypad0, '0', 0x52, true, 0x92},
     {PcKey::kKeypadPeriod, '.', 0x53, true, 0x93},
 };
 

@@ -11,6 +11,8 @@ namespace orbitals {
 // A key of the PC's US keyboard by its place, whatever it types: its scan code (set 1), and
 // for the enhanced keyboard's keys that send E0h first, 80h plus the code behind it. The
 // window and the terminal both translate into these.
+// Laid out as the scan codes run, a row for each run.
+// clang-format off
 enum class PcKey : std::uint8_t {
   kEscape = 0x01,
   k1 = 0x02, k2, k3, k4, k5, k6, k7, k8, k9, k0,
@@ -40,6 +42,7 @@ enum class PcKey : std::uint8_t {
   kRight = 0xCD,
   kEnd = 0xCF, kDown, kPageDown, kInsert, kDelete,
 };
+// clang-format on
 
 // The shift keys held and the lock keys on when a key goes down.
 struct KeyModifiers {

@@ -39,8 +39,8 @@ PictureRect fitFourByThree(int areaWidth, int areaHeight, long long unitWidth, l
   return {(areaWidth - width) / 2, (areaHeight - height) / 2, width, height};
 }
 
-PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth,
-                        int largestHeight, const WindowFrame& frame) {
+PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth, int largestHeight,
+                        const WindowFrame& frame) {
   // The usable area as far as it lies on the screen; all the screen when it does not.
   const int left = std::max(usableArea.x, screen.x);
   const int top = std::max(usableArea.y, screen.y);

@@ -51,7 +51,7 @@ struct WindowFrame {
 // largest 4:3 size up to largestWidth x largestHeight whose window, frame and all, fits the
 // usable area (the screen less the desktop's panels: its work area), and never more than
 // the screen; centred in that area.
-PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth,
-                        int largestHeight, const WindowFrame& frame = {});
+PictureRect windowPlace(const PictureRect& usableArea, const PictureRect& screen, int largestWidth, int largestHeight,
+                        const WindowFrame& frame = {});
 
 }  // namespace orbitals

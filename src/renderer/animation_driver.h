@@ -26,8 +26,8 @@ class AnimationDriver {
   // The classic run: every frame as fast as it renders, 200 of them.
   AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl);
   // The run as `watch` asks; pacingClock paces the frames when it asks for a rate.
-  AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl,
-                  PacingClock& pacingClock, WatchMode watch);
+  AnimationDriver(Display& display, Keyboard& keyboard, Clock& clock, RunControl& runControl, PacingClock& pacingClock,
+                  WatchMode watch);
 
   // Ends the run through RunControl; does not come back.
   void run();

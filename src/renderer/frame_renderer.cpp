@@ -251,8 +251,8 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   batch.clear();
   for (int block = 0; block < kBlockCount; ++block) {
     if (uniform[block]) continue;
-    const ScreenPosition corner = pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns),
-                                                4 * (kFirstBlockRow + block / kBlockColumns));
+    const ScreenPosition corner =
+        pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns), 4 * (kFirstBlockRow + block / kBlockColumns));
     batch.append(table.blocks, block * kRetracedPerBlock, kRetracedPerBlock, corner.px, kRetracedOffsetX.data(),
                  corner.py, kRetracedOffsetY.data());
     if (batch.count() == kChunkRays) {

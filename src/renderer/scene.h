@@ -13,8 +13,8 @@ struct Vec3 {
 };
 
 struct SceneObject {
-  Vec3 centre;             // sphere centre, or the light's position
-  float negRadiusSq = 0;   // minus the squared radius; unused for the light
+  Vec3 centre;            // sphere centre, or the light's position
+  float negRadiusSq = 0;  // minus the squared radius; unused for the light
   std::int16_t isLight = 0;
 };
 

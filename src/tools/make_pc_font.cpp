@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
     }
     glyphs += "    {";
     for (int row = 0; row < kGlyphHeight; ++row) {
-      const std::uint8_t bits =
-          found == glyphOf.end() ? 0 : font[kPsf1HeaderSize + found->second * kGlyphHeight + row];
+      const std::uint8_t bits = found == glyphOf.end() ? 0 : font[kPsf1HeaderSize + found->second * kGlyphHeight + row];
       std::snprintf(text, sizeof text, "%s0x%02X", row == 0 ? "" : ", ", bits);
       glyphs += text;
     }
@@ -95,7 +94,8 @@ int main(int argc, char** argv) {
          << "// The glyphs are those of that console font. Debian's console fonts\n"
          << "// (/usr/share/consolefonts, package console-setup-linux) are, in the words of\n"
          << "// the package's copyright file, \"public domain by nature\"; see docs/font.md.\n"
-         << "// Code 00 is blank, as on the PC; blank because the font lacks them:" << (blanks.empty() ? " none" : blanks)
+         << "// Code 00 is blank, as on the PC; blank because the font lacks them:"
+         << (blanks.empty() ? " none" : blanks)
          << "\n\n#include \"machine/pc_font.h\"\n\nnamespace orbitals {\n\nconst std::uint8_t kPcFont8x8[256][8] = {\n"
          << glyphs << "};\n\n}  // namespace orbitals\n";
   output.close();

@@ -273,8 +273,7 @@ bool parseHex(const char* text, std::uint64_t limit, std::uint64_t& value) {
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: orbitals-number-check [--from HEX [--to HEX]]... [--threads N] [--expect-hash HEX]\n");
+  std::fprintf(stderr, "usage: orbitals-number-check [--from HEX [--to HEX]]... [--threads N] [--expect-hash HEX]\n");
   return 2;
 }
 
@@ -326,13 +325,12 @@ int main(int argc, char** argv) {
     std::printf("difference at %08x: formatSingle \"%s\", reference \"%s\"\n", d.bits, d.formatted.c_str(),
                 d.reference.c_str());
   }
-  std::printf("patterns: %llu in %zu range(s)\n", static_cast<unsigned long long>(summary.patterns),
-              ranges.size());
+  std::printf("patterns: %llu in %zu range(s)\n", static_cast<unsigned long long>(summary.patterns), ranges.size());
   std::printf("differences: %llu\n", static_cast<unsigned long long>(summary.differenceCount));
   std::printf("fnv1a64: %016llx\n", static_cast<unsigned long long>(summary.hash));
   std::printf("threads: %d, seconds: %.1f\n", threadCount, elapsed.count());
   const bool hashAsExpected = !expectHash || summary.hash == expectedHash;
   if (!hashAsExpected) std::printf("expected fnv1a64: %016llx\n", static_cast<unsigned long long>(expectedHash));
-  return cli::finishStandardOutput("orbitals-number-check",
-                                   hashAsExpected && summary.differenceCount == 0 ? cli::kExitSuccess : cli::kExitFailure);
+  return cli::finishStandardOutput(
+      "orbitals-number-check", hashAsExpected && summary.differenceCount == 0 ? cli::kExitSuccess : cli::kExitFailure);
 }

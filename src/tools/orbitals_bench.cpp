@@ -20,8 +20,8 @@
 
 #include "cli/command_line.h"
 #include "machine/steady_clock.h"
-#include "renderer/lane_kernels.h"
 #include "renderer/frame_renderer.h"
+#include "renderer/lane_kernels.h"
 #include "tools/lib/frame_hash.h"
 #include "tools/lib/median.h"
 #include "tools/lib/render_threads.h"
@@ -166,8 +166,8 @@ double medianSpeedUp(const RendererResult& result, const RendererResult& referen
 void printRow(const std::string& name, const RendererResult& result, const RendererResult& reference) {
   const double seconds = median(result.seconds);
   const double callsPerFrame = static_cast<double>(result.tracerCalls) / kFrameCount;
-  std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name.c_str(), seconds * 1e3, kFrameCount / seconds, callsPerFrame,
-              seconds * 1e9 / static_cast<double>(result.tracerCalls), medianSpeedUp(result, reference));
+  std::printf("%-28s %10.1f %9.1f %12.1f %9.2f %8.2fx\n", name.c_str(), seconds * 1e3, kFrameCount / seconds,
+              callsPerFrame, seconds * 1e9 / static_cast<double>(result.tracerCalls), medianSpeedUp(result, reference));
 }
 
 bool sameFrames(const std::string& name, const FrameHashes& hashes, const FrameHashes& reference) {
@@ -193,8 +193,8 @@ int main(int argc, char** argv) {
     else
       options.threads = static_cast<int>(cli::parseWholeNumber(value, 1, kMostRenderThreads, "number of threads"));
   };
-  if (const std::optional<int> status = cli::handleCommandLine({"orbitals-bench", kHelpText}, argc, argv, kOptions,
-                                                               onOption, cli::refuseOperand))
+  if (const std::optional<int> status =
+          cli::handleCommandLine({"orbitals-bench", kHelpText}, argc, argv, kOptions, onOption, cli::refuseOperand))
     return *status;
 
   // The straightforward renderer, then the fast one on every instruction set
@@ -213,9 +213,10 @@ int main(int argc, char** argv) {
   const RendererResult& reference = results[0];
   const std::string runs =
       options.runs == 1 ? "one run" : "median of " + std::to_string(options.runs) + " runs taking turns";
-  std::printf("%d frames, %s (one thread; other load on the machine shows in the times;\n"
-              "the speed-up is the median of each turn's own ratio)\n",
-              kFrameCount, runs.c_str());
+  std::printf(
+      "%d frames, %s (one thread; other load on the machine shows in the times;\n"
+      "the speed-up is the median of each turn's own ratio)\n",
+      kFrameCount, runs.c_str());
   // Both sides come from the same compiler, whose code for them differs from another's.
   std::printf("built by %s\n", kCompiler);
   std::printf("%-28s %10s %9s %12s %9s %9s\n", "renderer", "ms/200fr", "frames/s", "calls/frame", "ns/call",

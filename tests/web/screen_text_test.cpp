@@ -23,8 +23,9 @@ TEST_F(ScreenText, GivesThePrintedRateWithoutItsBlanks) {
 
 // The report is longer than a row: it wraps in the middle of a word.
 TEST_F(ScreenText, JoinsRowsAndRunsOfBlanksWithOneBlankAndWrappedRowsWithNone) {
-  display.writeConsoleText("\r\nDivision by zero in module ORBITALS at address 0000:1A2B\r\n\r\n"
-                           "Hit any key   to return to system");
+  display.writeConsoleText(
+      "\r\nDivision by zero in module ORBITALS at address 0000:1A2B\r\n\r\n"
+      "Hit any key   to return to system");
   EXPECT_EQ(screenText(display),
             "Division by zero in module ORBITALS at address 0000:1A2B Hit any key to return to system");
 }

@@ -4,6 +4,8 @@
 #include <emscripten/emscripten.h>
 
 // The browser's local time of day; the hundredths are what its milliseconds have reached.
+// The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(void, readTimeOfDay, (int* hours, int* minutes, int* seconds, int* hundredths), {
   const now = new Date();
   HEAP32[hours >> 2] = now.getHours();
@@ -11,6 +13,7 @@ EM_JS(void, readTimeOfDay, (int* hours, int* minutes, int* seconds, int* hundred
   HEAP32[seconds >> 2] = now.getSeconds();
   HEAP32[hundredths >> 2] = Math.floor(now.getMilliseconds() / 10);
 });
+// clang-format on
 
 namespace orbitals {
 

@@ -35,6 +35,8 @@ KeyModifiers modifiersOf(int bits) {
 }  // namespace orbitals
 
 // The page's JavaScript. It cannot live in an anonymous namespace: each is a module import.
+// The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(void, setTakenKeys, (const char* code, std::uint32_t modifierMask), {
   if (!Module.input.takes) Module.input.takes = new Map();
   Module.input.takes.set(UTF8ToString(code), modifierMask >>> 0);
@@ -74,6 +76,7 @@ EM_JS(void, announce, (const char* state, const char* text), {
 EM_ASYNC_JS(void, neverComeBack, (), {
   await new Promise(() => {});
 });
+// clang-format on
 
 namespace orbitals {
 

@@ -35,9 +35,9 @@ void describeTakenKeys();
 
 // How the run goes, as the page's words follow it.
 enum class RunState {
-  kRunning,     // the animation
-  kWaiting,     // the wait for a key after the rate: text is what the screen says
-  kReporting,   // an error report on the screen, waiting for a key: text is the report
+  kRunning,    // the animation
+  kWaiting,    // the wait for a key after the rate: text is what the screen says
+  kReporting,  // an error report on the screen, waiting for a key: text is the report
 };
 void tellPage(RunState state, std::string_view text);
 

@@ -15,8 +15,11 @@
 #include "renderer/animation_driver.h"
 
 // The page's watch mode, from its address: ?fps=N and &loop=1 (the page has checked both).
+// The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(int, pageFramesPerSecond, (), { return Module.watchMode ? Module.watchMode.framesPerSecond : 0; });
 EM_JS(bool, pageLoops, (), { return Module.watchMode ? Module.watchMode.loop : false; });
+// clang-format on
 
 namespace orbitals {
 

@@ -6,6 +6,8 @@
 // The canvas's drawing, on the browser's animation frames: the picture handed over last, its
 // 0xFFRRGGBB words turned into the canvas's R, G, B, A bytes. Gives false when the page has no
 // canvas to draw on.
+// The bodies are JavaScript, which clang-format would take for C++.
+// clang-format off
 EM_JS(bool, startDrawingCanvas, (const std::uint32_t* picture), {
   const canvas = Module.canvas;
   const context = canvas ? canvas.getContext("2d") : null;
@@ -41,6 +43,7 @@ EM_JS(void, stopDrawingCanvas, (), {
   context.fillStyle = "#000";
   context.fillRect(0, 0, 320, 200);
 });
+// clang-format on
 
 namespace orbitals {
 

@@ -8,8 +8,7 @@
 
 namespace orbitals {
 
-PageRunControl::PageRunControl(Display& display, ConsoleKeyboard& keyboard)
-    : display_(display), keyboard_(keyboard) {}
+PageRunControl::PageRunControl(Display& display, ConsoleKeyboard& keyboard) : display_(display), keyboard_(keyboard) {}
 
 void PageRunControl::endRun() { finish(""); }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "adapters/posix/floating_point_traps.h"
 
+#include <fenv.h>
+#include <ucontext.h>
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
-#include <fenv.h>
-#include <ucontext.h>
 
 // Set by the linker at the first byte of the executable's image, wherever it was loaded.
 extern "C" const char __executable_start[];
@@ -37,11 +37,18 @@ constexpr int kMxcsrMaskShift = 7;
 
 bool isLegacyPrefix(std::uint8_t byte) {
   switch (byte) {
-    case 0x26: case 0x2E: case 0x36: case 0x3E: case 0x64: case 0x65:
-    case 0x66: case 0x67: case 0xF0: case 0xF2: case 0xF3:
-      return true;
-    default:
-      return (byte & 0xF0) == 0x40;  // REX
+    case 0x26:
+    case 0x2E:
+    case 0x36:
+    case 0x3E:
+    case 0x64:
+    case 0x65:
+    case 0x66:
+    case 0x67:
+    case 0xF0:
+    case 0xF2:
+    case 0xF3: return true;
+    default: return (byte & 0xF0) == 0x40;  // REX
   }
 }
 
@@ -131,9 +138,7 @@ void resetFloatingPointUnit() {
   feclearexcept(FE_ALL_EXCEPT);
 }
 
-FloatingPointTrapsOff::FloatingPointTrapsOff() : savedTraps_(fegetexcept()) {
-  fedisableexcept(FE_ALL_EXCEPT);
-}
+FloatingPointTrapsOff::FloatingPointTrapsOff() : savedTraps_(fegetexcept()) { fedisableexcept(FE_ALL_EXCEPT); }
 
 FloatingPointTrapsOff::~FloatingPointTrapsOff() {
   feclearexcept(FE_ALL_EXCEPT);

@@ -52,8 +52,8 @@ class FloatingPointTrapsOff {
 void installFloatingPointFaultHandler();
 
 // Runs the program: enables the traps, runs `program` and, when it returns or an exception
-// leaves it (an end of the run unwinding to the entry point), turns them off again. When an operation of `program` faults, the SIGFPE handler
-// picks the error code (square root of a negative number: illegal function call; any other
+// leaves it (an end of the run unwinding to the entry point), turns them off again. When an operation of `program`
+// faults, the SIGFPE handler picks the error code (square root of a negative number: illegal function call; any other
 // invalid operation: overflow; division by zero; overflow) and the location of the faulting
 // instruction, and jumps back here (siglongjmp); the floating-point unit is reset and
 // runControl.raiseRunError reports it and ends the run, so this then never returns normally.

@@ -15,8 +15,7 @@ float LocalClock::secondsSinceMidnight() {
     clock_gettime(CLOCK_REALTIME, &now);
     localtime_r(&now.tv_sec, &local);
   }
-  return secondsFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec,
-                              static_cast<int>(now.tv_nsec / 10'000'000));
+  return secondsFromTimeOfDay(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000));
 }
 
 }  // namespace orbitals

@@ -129,9 +129,9 @@ bool isAltEnter(const SDL_KeyboardEvent& key) {
 // a window without one is still a window.
 void setIcon(SDL_Window* window) {
   // SDL only reads the pixels, which outlive the surface.
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(kWindowIconRgba), kWindowIconSize,
-                                                         kWindowIconSize, 32, kWindowIconSize * 4,
-                                                         SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(kWindowIconRgba), kWindowIconSize, kWindowIconSize,
+                                         32, kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window, icon);
   SDL_FreeSurface(icon);
@@ -225,8 +225,8 @@ bool SdlWindowPresenter::open() {
   // After the renderer, which may have made the window anew.
   if (x11) xDisplay_ = xDisplayOf(window_.get());
   fitToTheDesktop();
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight));
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                   kScreenHeight));
   return texture_ != nullptr;
 }
 

@@ -50,7 +50,9 @@ class SdlWindowPresenter final : public Presenter {
   SteadyClock::time_point update(SteadyClock::time_point now) override;
 
   // The earliest time for the next drawing, at the refresh rate.
-  SteadyClock::time_point nextDrawing() const { return window_ != nullptr ? nextDraw_ : SteadyClock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const {
+    return window_ != nullptr ? nextDraw_ : SteadyClock::time_point::max();
+  }
   // Whether the window fills the screen (Alt+Enter).
   bool fullScreen() const;
   // Why show() failed, for the user.

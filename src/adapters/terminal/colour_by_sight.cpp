@@ -30,8 +30,8 @@ Din99d din99dOf(const std::array<double, 3>& srgb) {
 }
 
 Din99d din99dOf(std::int32_t rgb) {
-  return din99dOf({static_cast<double>(rgb >> 16 & 0xFF), static_cast<double>(rgb >> 8 & 0xFF),
-                   static_cast<double>(rgb & 0xFF)});
+  return din99dOf(
+      {static_cast<double>(rgb >> 16 & 0xFF), static_cast<double>(rgb >> 8 & 0xFF), static_cast<double>(rgb & 0xFF)});
 }
 
 double squaredDistance(const Din99d& a, const Din99d& b) {

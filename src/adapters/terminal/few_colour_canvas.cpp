@@ -38,7 +38,8 @@ FewColourCanvas::FewColourCanvas(TerminalColours colours, TerminalSymbols symbol
   const int size = paletteSizeFor(colours);
   for (int index = 0; index < size; ++index) palette_.push_back(din99dOf(indexedColour256(index)));
   for (int first = 0; first < size; ++first) {
-    candidates_.push_back({{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first), 0}, palette_[first], 0});
+    candidates_.push_back(
+        {{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first), 0}, palette_[first], 0});
     const std::int32_t a = indexedColour256(first);
     for (int second = first + 1; second < size; ++second) {
       const std::int32_t b = indexedColour256(second);
@@ -48,13 +49,13 @@ FewColourCanvas::FewColourCanvas(TerminalColours colours, TerminalSymbols symbol
         std::array<double, 3> mixed{};
         for (int component = 0; component < 3; ++component) {
           const int shift = 16 - 8 * component;
-          mixed[component] = ((kShares - share) * (a >> shift & 0xFF) + share * (b >> shift & 0xFF)) /
-                             static_cast<double>(kShares);
+          mixed[component] =
+              ((kShares - share) * (a >> shift & 0xFF) + share * (b >> shift & 0xFF)) / static_cast<double>(kShares);
         }
-        candidates_.push_back({{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second),
-                                static_cast<std::uint8_t>(share)},
-                               din99dOf(mixed),
-                               penalty});
+        candidates_.push_back(
+            {{static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second), static_cast<std::uint8_t>(share)},
+             din99dOf(mixed),
+             penalty});
       }
     }
   }

@@ -46,10 +46,10 @@ class FewColourCanvas {
   void meanColours(const std::uint32_t* argb, int partsAcross, int partsDown);
 
   TerminalSymbols symbols_;
-  std::vector<Din99d> palette_;        // the terminal's colours, by index
-  std::vector<Candidate> candidates_;  // every mix a part may take
+  std::vector<Din99d> palette_;                  // the terminal's colours, by index
+  std::vector<Candidate> candidates_;            // every mix a part may take
   std::unordered_map<std::int32_t, Mix> mixes_;  // 0xRRGGBB: its mix, found once
-  std::vector<std::int32_t> means_;    // each part's mean colour, 0xRRGGBB, row by row
+  std::vector<std::int32_t> means_;              // each part's mean colour, 0xRRGGBB, row by row
 };
 
 }  // namespace orbitals

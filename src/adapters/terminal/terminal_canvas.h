@@ -45,7 +45,7 @@ class TerminalCanvas {
   std::unique_ptr<ChafaCanvas, CanvasRelease> canvas_;
   int width_ = 0;
   int height_ = 0;
-  std::vector<std::uint8_t> rgb_;  // the picture as bytes for chafa
+  std::vector<std::uint8_t> rgb_;                         // the picture as bytes for chafa
   std::unordered_map<std::int32_t, int> nearestIndices_;  // 0xRRGGBB: its index
 };
 

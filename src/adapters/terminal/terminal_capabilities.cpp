@@ -64,9 +64,9 @@ TerminalDescription cannotShow(const std::string& problem) { return {std::nullop
 // is xterm-kitty, ghostty's xterm-ghostty): a system may lack their own descriptions, which
 // come with the terminals or in an extra package.
 bool takesXtermsSequences(std::string_view name) {
-  static constexpr std::string_view kFamilies[] = {"xterm", "kitty",   "foot",  "alacritty", "wezterm",
-                                                    "ghostty", "contour", "rio", "st", "konsole", "vte",
-                                                    "gnome",  "iterm2",  "mintty"};
+  static constexpr std::string_view kFamilies[] = {"xterm",   "kitty",   "foot",   "alacritty", "wezterm",
+                                                   "ghostty", "contour", "rio",    "st",        "konsole",
+                                                   "vte",     "gnome",   "iterm2", "mintty"};
   const std::string_view family = name.substr(0, name.find('-'));
   for (const std::string_view known : kFamilies)
     if (family == known) return true;
@@ -101,7 +101,8 @@ std::int32_t indexedColour256(int index) {
 int nearestIndexedColour(std::int32_t rgb, TerminalColours colours) {
   static const std::array<Din99d, 256> kPaletteBySight = [] {
     std::array<Din99d, 256> palette;
-    for (int index = 0; index < 256; ++index) palette[static_cast<std::size_t>(index)] = din99dOf(indexedColour256(index));
+    for (int index = 0; index < 256; ++index)
+      palette[static_cast<std::size_t>(index)] = din99dOf(indexedColour256(index));
     return palette;
   }();
   std::size_t first = 0;
@@ -115,7 +116,8 @@ int nearestIndexedColour(std::int32_t rgb, TerminalColours colours) {
   const Din99d colour = din99dOf(rgb);
   std::size_t nearest = first;
   for (std::size_t index = first + 1; index < end; ++index) {
-    if (squaredDistance(colour, kPaletteBySight[index]) < squaredDistance(colour, kPaletteBySight[nearest])) nearest = index;
+    if (squaredDistance(colour, kPaletteBySight[index]) < squaredDistance(colour, kPaletteBySight[nearest]))
+      nearest = index;
   }
   return static_cast<int>(nearest);
 }

@@ -29,8 +29,7 @@ std::unique_ptr<TerminalInput> TerminalInput::start(int fd, KeyBuffer& keys) {
   termios saved{};
   if (!isatty(fd) || tcgetattr(fd, &saved) != 0) return nullptr;
   termios raw = saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK |
-                                         IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | INPCK | PARMRK | IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
   // Ctrl+C and Ctrl+\ arrive as the keys 03h and 1Ch; the suspend key (Ctrl+Z) still stops
   // the program, as a shell's user expects of it, and the run loop gives the terminal back.

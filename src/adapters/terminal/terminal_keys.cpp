@@ -31,17 +31,14 @@ struct PunctuationKey {
 };
 
 constexpr PunctuationKey kPunctuation[] = {
-    {PcKey::kGrave, '`', '~'},        {PcKey::k1, '1', '!'},
-    {PcKey::k2, '2', '@'},            {PcKey::k3, '3', '#'},
-    {PcKey::k4, '4', '$'},            {PcKey::k5, '5', '%'},
-    {PcKey::k6, '6', '^'},            {PcKey::k7, '7', '&'},
-    {PcKey::k8, '8', '*'},            {PcKey::k9, '9', '('},
-    {PcKey::k0, '0', ')'},            {PcKey::kMinus, '-', '_'},
-    {PcKey::kEquals, '=', '+'},       {PcKey::kLeftBracket, '[', '{'},
-    {PcKey::kRightBracket, ']', '}'}, {PcKey::kBackslash, '\\', '|'},
-    {PcKey::kSemicolon, ';', ':'},    {PcKey::kApostrophe, '\'', '"'},
-    {PcKey::kComma, ',', '<'},        {PcKey::kPeriod, '.', '>'},
-    {PcKey::kSlash, '/', '?'},        {PcKey::kSpace, ' ', ' '},
+    {PcKey::kGrave, '`', '~'},      {PcKey::k1, '1', '!'},           {PcKey::k2, '2', '@'},
+    {PcKey::k3, '3', '#'},          {PcKey::k4, '4', '$'},           {PcKey::k5, '5', '%'},
+    {PcKey::k6, '6', '^'},          {PcKey::k7, '7', '&'},           {PcKey::k8, '8', '*'},
+    {PcKey::k9, '9', '('},          {PcKey::k0, '0', ')'},           {PcKey::kMinus, '-', '_'},
+    {PcKey::kEquals, '=', '+'},     {PcKey::kLeftBracket, '[', '{'}, {PcKey::kRightBracket, ']', '}'},
+    {PcKey::kBackslash, '\\', '|'}, {PcKey::kSemicolon, ';', ':'},   {PcKey::kApostrophe, '\'', '"'},
+    {PcKey::kComma, ',', '<'},      {PcKey::kPeriod, '.', '>'},      {PcKey::kSlash, '/', '?'},
+    {PcKey::kSpace, ' ', ' '},
 };
 
 // The key a byte below 80h is typed with.
@@ -108,10 +105,12 @@ std::optional<PcKey> keyOfFinalLetter(std::uint8_t finalByte) {
 // The key of a sequence ESC [ n ~ (or ESC [ n ; m ~).
 std::optional<PcKey> keyOfTildeCode(int code) {
   switch (code) {
-    case 1: case 7: return PcKey::kHome;
+    case 1:
+    case 7: return PcKey::kHome;
     case 2: return PcKey::kInsert;
     case 3: return PcKey::kDelete;
-    case 4: case 8: return PcKey::kEnd;
+    case 4:
+    case 8: return PcKey::kEnd;
     case 5: return PcKey::kPageUp;
     case 6: return PcKey::kPageDown;
     case 11: return PcKey::kF1;

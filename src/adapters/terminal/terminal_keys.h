@@ -29,12 +29,12 @@ class TerminalKeyDecoder {
  private:
   enum class State {
     kGround,
-    kEscape,          // ESC
-    kControlSequence, // ESC [ and its parameters
-    kSkipSequence,    // a control sequence too long or of a kind not decoded, up to its end
-    kSingleShift,     // ESC O
-    kConsoleFunction, // ESC [ [, the Linux console's F1 to F5
-    kUtf8,            // the continuation bytes of a character
+    kEscape,           // ESC
+    kControlSequence,  // ESC [ and its parameters
+    kSkipSequence,     // a control sequence too long or of a kind not decoded, up to its end
+    kSingleShift,      // ESC O
+    kConsoleFunction,  // ESC [ [, the Linux console's F1 to F5
+    kUtf8,             // the continuation bytes of a character
   };
   static constexpr int kMaxParameterBytes = 8;
 

@@ -60,7 +60,9 @@ class TerminalPresenter final : public Presenter {
   // only when the picture is to be drawn whole.
   SteadyClock::time_point update(SteadyClock::time_point now) override;
   // The earliest time for the next drawing.
-  SteadyClock::time_point nextDrawing() const { return shown_ && !suspended_ ? nextDraw_ : SteadyClock::time_point::max(); }
+  SteadyClock::time_point nextDrawing() const {
+    return shown_ && !suspended_ ? nextDraw_ : SteadyClock::time_point::max();
+  }
   // The terminal changed its size or was given back to us: the next update draws it whole.
   void redrawWhole();
   // The program is about to stop: the terminal's normal screen and cursor come back until

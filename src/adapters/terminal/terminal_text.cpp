@@ -85,7 +85,8 @@ void placeColumns(TextLine& line, const TextGrid& grid) {
   for (const TextRun& run : line.runs) total += run.length();
   int next = grid.left;
   for (TextRun& run : line.runs) {
-    run.start = total > grid.width ? next : std::max(next, grid.left + (run.textColumn - 1) * grid.width / kTextColumns);
+    run.start =
+        total > grid.width ? next : std::max(next, grid.left + (run.textColumn - 1) * grid.width / kTextColumns);
     next = run.start + run.length();
   }
   if (total > grid.width) return;

@@ -72,7 +72,8 @@ cli::Request parseCaptureArguments(std::span<const std::string_view> arguments, 
       if (option.name == "stats") return;
       // A value that looks like an option is taken as a forgotten FILE, not as a name.
       if (value.empty() || (value.size() > 1 && value[0] == '-'))
-        throw UsageError(name + " needs " + std::string(option.valueName) + "; write a FILE beginning with '-' as ./-name");
+        throw UsageError(name + " needs " + std::string(option.valueName) +
+                         "; write a FILE beginning with '-' as ./-name");
       options.outputPath = value;
     }
   };

@@ -35,20 +35,24 @@ std::string formatted(const char* format, auto... values) {
 void writeStats(const CaptureOptions& options, OutputFile& output) {
   std::vector<int> calls;
   std::vector<int> uniform;
-  const double seconds = renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
-    const int uniformBlocks = rendered.uniformBlocks;
-    calls.push_back(tracerCallsForFrame(uniformBlocks));
-    uniform.push_back(uniformBlocks);
-    output.write(formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks,
-                           hashText(rendered.hash).c_str()));
-  }, options.threads);
+  const double seconds = renderFrameSequence(
+      options.firstFrame, options.lastFrame,
+      [&](const RenderedFrame& rendered) {
+        const int uniformBlocks = rendered.uniformBlocks;
+        calls.push_back(tracerCallsForFrame(uniformBlocks));
+        uniform.push_back(uniformBlocks);
+        output.write(
+            formatted("%d %d %d %s\n", rendered.frame, calls.back(), uniformBlocks, hashText(rendered.hash).c_str()));
+      },
+      options.threads);
   auto share = [](double blocks) { return 100.0 * blocks / kBlockCount; };
-  output.write(formatted("summary: %zu frames; traceSample calls min %d median %g max %d; "
-                         "uniform blocks (of %d) min %.1f%% median %.1f%% max %.1f%%\n",
-                         calls.size(), *std::min_element(calls.begin(), calls.end()), median(calls),
-                         *std::max_element(calls.begin(), calls.end()), kBlockCount,
-                         share(*std::min_element(uniform.begin(), uniform.end())), share(median(uniform)),
-                         share(*std::max_element(uniform.begin(), uniform.end()))));
+  output.write(
+      formatted("summary: %zu frames; traceSample calls min %d median %g max %d; "
+                "uniform blocks (of %d) min %.1f%% median %.1f%% max %.1f%%\n",
+                calls.size(), *std::min_element(calls.begin(), calls.end()), median(calls),
+                *std::max_element(calls.begin(), calls.end()), kBlockCount,
+                share(*std::min_element(uniform.begin(), uniform.end())), share(median(uniform)),
+                share(*std::max_element(uniform.begin(), uniform.end()))));
   const int rendered = options.lastFrame - options.firstFrame + 1;
   output.write(formatted("time: %.3f s rendering %d frames (%.2f ms per frame)\n", seconds, rendered,
                          1000.0 * seconds / rendered));
@@ -56,24 +60,22 @@ void writeStats(const CaptureOptions& options, OutputFile& output) {
 
 void writeFrames(const CaptureOptions& options, OutputFile& output) {
   std::optional<GifWriter> gif;
-  renderFrameSequence(options.firstFrame, options.lastFrame, [&](const RenderedFrame& rendered) {
-    switch (options.mode) {
-      case CaptureMode::kPng:
-        writePng(pictureOf(options, rendered), output);
-        break;
-      case CaptureMode::kGif: {
-        const IndexedImage picture = pictureOf(options, rendered);
-        if (!gif) gif.emplace(picture.palette, output);
-        gif->addFrame(picture.pixels);
-        break;
-      }
-      case CaptureMode::kRaw:
-        output.write(rendered.pixels);
-        break;
-      case CaptureMode::kStats:
-        break;
-    }
-  }, options.threads);
+  renderFrameSequence(
+      options.firstFrame, options.lastFrame,
+      [&](const RenderedFrame& rendered) {
+        switch (options.mode) {
+          case CaptureMode::kPng: writePng(pictureOf(options, rendered), output); break;
+          case CaptureMode::kGif: {
+            const IndexedImage picture = pictureOf(options, rendered);
+            if (!gif) gif.emplace(picture.palette, output);
+            gif->addFrame(picture.pixels);
+            break;
+          }
+          case CaptureMode::kRaw: output.write(rendered.pixels); break;
+          case CaptureMode::kStats: break;
+        }
+      },
+      options.threads);
   if (gif) gif->finish();
 }
 

@@ -52,7 +52,7 @@ typedef std::uint64_t EightWords __attribute__((vector_size(64)));
 // Eight chains in the lanes of one AVX-512 vector: a lane multiplication
 // where the scalar chains take eight, the same arithmetic modulo 2^64.
 __attribute__((target("avx512f,avx512dq"))) void hashEightInLanes(const std::uint8_t* const* strings,
-                                                                   std::size_t length, std::uint64_t* hashes) {
+                                                                  std::size_t length, std::uint64_t* hashes) {
   static_assert(std::endian::native == std::endian::little);
   EightWords hash = {kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis,
                      kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis};

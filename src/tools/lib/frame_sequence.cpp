@@ -71,8 +71,13 @@ void handOver(const FrameBatch& batch, const std::function<void(const RenderedFr
 class ParallelFrames {
  public:
   ParallelFrames(const ChosenRenderer& render, int firstFrame, int lastFrame, int threads)
-      : render_(render), firstFrame_(firstFrame), lastFrame_(lastFrame), ringSize_(kFramesPerBatch + 2 * threads),
-        ring_(new Slot[static_cast<std::size_t>(ringSize_)]), nextFrame_(firstFrame), handedOver_(firstFrame - 1) {
+      : render_(render),
+        firstFrame_(firstFrame),
+        lastFrame_(lastFrame),
+        ringSize_(kFramesPerBatch + 2 * threads),
+        ring_(new Slot[static_cast<std::size_t>(ringSize_)]),
+        nextFrame_(firstFrame),
+        handedOver_(firstFrame - 1) {
     workers_.reserve(static_cast<std::size_t>(threads));
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }

@@ -19,7 +19,8 @@ int writeOut(GifFileType* gif, const GifByteType* data, int length) {
 }
 
 void check(int result, GifFileType* gif, const char* step) {
-  if (result != GIF_OK) throw std::runtime_error(std::string("giflib could not ") + step + ": " + GifErrorString(gif->Error));
+  if (result != GIF_OK)
+    throw std::runtime_error(std::string("giflib could not ") + step + ": " + GifErrorString(gif->Error));
 }
 
 }  // namespace
@@ -40,7 +41,8 @@ GifWriter::GifWriter(std::span<const PaletteEntry> palette, ByteOutput& output) 
     colourMap->Colors[index] = {colour.r, colour.g, colour.b};
   }
   // Pixel aspect (width / height) = (byte + 15) / 64.
-  gif_->AspectByte = static_cast<GifByteType>((64 * kPixelAspectWidth + kPixelAspectHeight / 2) / kPixelAspectHeight - 15);
+  gif_->AspectByte =
+      static_cast<GifByteType>((64 * kPixelAspectWidth + kPixelAspectHeight / 2) / kPixelAspectHeight - 15);
   const int result = EGifPutScreenDesc(gif_.get(), kScreenWidth, kScreenHeight, 8, 0, colourMap);
   GifFreeMapObject(colourMap);
   check(result, gif_.get(), "write the screen descriptor");
@@ -86,7 +88,8 @@ void GifWriter::addFrame(const FramePixels& pixels) {
   control.TransparentColor = transparent;
   GifByteType extension[4];
   const auto extensionSize = static_cast<int>(EGifGCBToExtension(&control, extension));
-  check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, extensionSize, extension), gif_.get(), "write the frame delay");
+  check(EGifPutExtension(gif_.get(), GRAPHICS_EXT_FUNC_CODE, extensionSize, extension), gif_.get(),
+        "write the frame delay");
   const int width = right - left + 1;
   check(EGifPutImageDesc(gif_.get(), left, top, width, bottom - top + 1, false, nullptr), gif_.get(), "write a frame");
   std::array<GifByteType, kScreenWidth> line;

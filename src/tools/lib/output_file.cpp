@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,7 +66,9 @@ bool resolveLinks(const std::string& path, std::string& resolved) {
     target.resize(static_cast<std::size_t>(length));
     // A relative target is relative to the link's own folder.
     const std::size_t slash = resolved.rfind('/');
-    resolved = (!target.empty() && target.front() == '/') || slash == std::string::npos ? target : resolved.substr(0, slash + 1) + target;
+    resolved = (!target.empty() && target.front() == '/') || slash == std::string::npos
+                   ? target
+                   : resolved.substr(0, slash + 1) + target;
   }
 }
 
