@@ -162,6 +162,15 @@ expect_output() {
       awk -v low="${range% to *}" -v high="${range#* to }" '{ exit !($1 >= low && $1 <= high) }' "$work/out" ||
         fail "the rate $(tr -d '\r\n' < "$work/out") is not from $range"
       ;;
+    # rate paced N: at most N (and a rounding); at least 0.8 N where the noted rate is 2 N or
+    # more (the build keeps the pace with room to spare), else half the noted rate.
+    'rate paced '*)
+      [ -s "$work/noted-rate" ] || table_error "rate paced needs rate_noted in a row before"
+      expect_matching "$work/out" $' [0-9]+(\.[0-9]+)? \r\n'
+      awk -v pace="${1#rate paced }" -v unpaced="$(cat "$work/noted-rate")" \
+        '{ low = unpaced >= 2 * pace ? 0.8 * pace : 0.5 * unpaced; exit !($1 >= low && $1 <= pace + 0.5) }' "$work/out" ||
+        fail "the rate $(tr -d '\r\n' < "$work/out") is not paced at ${1#rate paced } (unpaced: $(cat "$work/noted-rate"))"
+      ;;
     *) table_error "unknown expected output $1" ;;
   esac
 }
@@ -511,6 +520,8 @@ step_only_files() {  # NAME...: the folder holds these and nothing else
 step_file_appears() { wait_until 10 compgen -G "$work/files/$1" > /dev/null || fail "no file $1 appeared"; }  # GLOB
 # The program's own thread (the process's first) has run for SECONDS of processor time
 # more than when the step began: its key polls make no system call that could be counted.
+# The rate standard output holds, noted for a later row of the case: what this build reaches.
+step_rate_noted() { awk '{ print $1 }' "$work/out" > "$work/noted-rate"; }
 # What this build's program costs: its thread's time so far, noted for a later row of the
 # case (at the final wait after all 200 frames: the start-up, the frames and the rate).
 step_program_time_noted() {
