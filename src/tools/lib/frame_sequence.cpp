@@ -5,10 +5,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -68,25 +67,30 @@ void handOver(const FrameBatch& batch, const std::function<void(const RenderedFr
 // counter and render each into a ring of slots, while the calling thread
 // hashes them kFramesPerBatch at a time, their chains side by side, and hands
 // them over in order; a slot takes a new frame once its frame is handed over.
+// The calling thread is one of the threads asked for: while the frame it hands
+// over next is not ready it renders one itself, so that no more threads run
+// than there are processors for. The threads meet through atomics alone and
+// sleep on them (futex waits) only when what they need is not there yet: a lock
+// taken at every frame by every worker would make them queue for it.
 class ParallelFrames {
  public:
   ParallelFrames(const ChosenRenderer& render, int firstFrame, int lastFrame, int threads)
       : render_(render),
         firstFrame_(firstFrame),
         lastFrame_(lastFrame),
-        ringSize_(kFramesPerBatch + 2 * threads),
+        ringSize_(kFramesPerBatch + 4 * threads),
         ring_(new Slot[static_cast<std::size_t>(ringSize_)]),
+        renderEnds_(static_cast<std::size_t>(threads), start_),  // the last one the calling thread's
         nextFrame_(firstFrame),
         handedOver_(firstFrame - 1) {
     workers_.reserve(static_cast<std::size_t>(threads));
-    for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
+    for (int t = 0; t + 1 < threads; ++t)
+      workers_.emplace_back([this, t] { work(renderEnds_[static_cast<std::size_t>(t)]); });
   }
   ~ParallelFrames() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    slotFreed_.notify_all();
+    // Workers still waiting for a slot (a hand-over cut short by an exception) see the end.
+    handedOver_.store(kStopping);
+    handedOver_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
 
@@ -97,65 +101,73 @@ class ParallelFrames {
       const int count = std::min(kFramesPerBatch, lastFrame_ - first + 1);
       for (int k = 0; k < count; ++k) {
         Slot& slot = slotOf(first + k);
-        std::unique_lock lock(mutex_);
-        frameReady_.wait(lock, [&] { return slot.readyFrame == first + k; });
+        for (int held = slot.readyFrame.load(); held != first + k; held = slot.readyFrame.load()) {
+          if (!renderOneHere(first - 1)) slot.readyFrame.wait(held);
+        }
         pictures[k] = &slot.pixels;
       }
       fnv1a64Together(std::span(pictures.data(), count), hashes);
       for (int k = 0; k < count; ++k) {
         const Slot& slot = slotOf(first + k);
         onFrame(RenderedFrame{first + k, slot.pixels, slot.grid, slot.uniformBlocks, hashes[k]});
-        {
-          std::lock_guard lock(mutex_);
-          handedOver_ = first + k;
-        }
-        slotFreed_.notify_all();
+        handedOver_.store(first + k);
+        handedOver_.notify_all();
       }
     }
-    const SteadyClock::time_point end = [&] {
-      std::lock_guard lock(mutex_);
-      return lastRenderEnd_;
-    }();
-    seconds_ = std::chrono::duration<double>(end - start_).count();
+    // Every frame is rendered: each worker's last end was stored before its frame was ready.
+    seconds_ =
+        std::chrono::duration<double>(*std::max_element(renderEnds_.begin(), renderEnds_.end()) - start_).count();
   }
   double seconds() const { return seconds_; }
 
  private:
+  static constexpr int kStopping = std::numeric_limits<int>::max();
+
   struct Slot {
     FramePixels pixels;  // its border cleared by the worker that first fills it
     CoarseGrid grid;
     bool cleared = false;
     int uniformBlocks = 0;
-    int readyFrame = -1;  // the frame it holds, once rendered
+    std::atomic<int> readyFrame = -1;  // the frame it holds, once rendered
   };
 
   Slot& slotOf(int frame) { return ring_[static_cast<std::size_t>((frame - firstFrame_) % ringSize_)]; }
 
-  void work() {
+  void work(SteadyClock::time_point& renderEnd) {
     FrameScratch scratch;
     Scene scene = buildScene();
     for (;;) {
       const int frame = nextFrame_++;
       if (frame > lastFrame_) return;
-      Slot& slot = slotOf(frame);
-      {
-        std::unique_lock lock(mutex_);
-        slotFreed_.wait(lock, [&] { return stopping_ || handedOver_ >= frame - ringSize_; });
-        if (stopping_) return;
-      }
-      if (!slot.cleared) {
-        slot.pixels.fill(0);
-        slot.cleared = true;
-      }
-      setFrame(scene, static_cast<std::int16_t>(frame));
-      slot.uniformBlocks = render_.render(scratch, scene, slot.grid, slot.pixels);
-      {
-        std::lock_guard lock(mutex_);
-        slot.readyFrame = frame;
-        lastRenderEnd_ = std::max(lastRenderEnd_, SteadyClock::now());
-      }
-      frameReady_.notify_one();
+      int handed = handedOver_.load();
+      for (; handed < frame - ringSize_; handed = handedOver_.load()) handedOver_.wait(handed);
+      if (handed == kStopping) return;
+      renderInto(frame, scratch, scene, renderEnd);
     }
+  }
+
+  // On the calling thread, which has handed over frames up to `handed`: takes the
+  // next frame when its slot is free already (it must not wait for its own hand-over).
+  bool renderOneHere(int handed) {
+    int frame = nextFrame_.load();
+    do {
+      if (frame > lastFrame_ || frame - ringSize_ > handed) return false;
+    } while (!nextFrame_.compare_exchange_weak(frame, frame + 1));
+    renderInto(frame, ownScratch_, ownScene_, renderEnds_.back());
+    return true;
+  }
+
+  void renderInto(int frame, FrameScratch& scratch, Scene& scene, SteadyClock::time_point& renderEnd) {
+    Slot& slot = slotOf(frame);
+    if (!slot.cleared) {
+      slot.pixels.fill(0);
+      slot.cleared = true;
+    }
+    setFrame(scene, static_cast<std::int16_t>(frame));
+    slot.uniformBlocks = render_.render(scratch, scene, slot.grid, slot.pixels);
+    renderEnd = SteadyClock::now();
+    slot.readyFrame.store(frame);
+    slot.readyFrame.notify_one();
   }
 
   const ChosenRenderer& render_;
@@ -164,13 +176,11 @@ class ParallelFrames {
   const int ringSize_;
   const SteadyClock::time_point start_ = SteadyClock::now();
   std::unique_ptr<Slot[]> ring_;
+  std::vector<SteadyClock::time_point> renderEnds_;  // each worker's last, its own to write
   std::atomic<int> nextFrame_;
-  std::mutex mutex_;
-  std::condition_variable frameReady_;
-  std::condition_variable slotFreed_;
-  int handedOver_;  // the last frame handed over
-  bool stopping_ = false;
-  SteadyClock::time_point lastRenderEnd_ = start_;
+  std::atomic<int> handedOver_;  // the last frame handed over, or kStopping
+  FrameScratch ownScratch_;      // the calling thread's
+  Scene ownScene_ = buildScene();
   double seconds_ = 0;
   std::vector<std::thread> workers_;  // last: they start once everything else is in place
 };
