@@ -96,14 +96,14 @@ class DisplayActivityTest : public testing::Test {
     for (;;) {
       EXPECT_EQ(activity_.meet(display_, keys_), std::nullopt);
       if (const std::optional<PcKeystroke> key = keys_.take()) return *key;
-      activity_.sleep(-1);
+      activity_.waitForRing(-1);
     }
   }
   // The same, until the display has found the end of the run.
   int endOfRun() {
     for (;;) {
       if (const std::optional<int> exitStatus = activity_.meet(display_, keys_)) return *exitStatus;
-      activity_.sleep(-1);
+      activity_.waitForRing(-1);
     }
   }
   void seen() { activity_.typedKeys().push(kSeenKey); }
@@ -202,7 +202,7 @@ TEST_F(DisplayActivityTest, ATerminalThatHangsUpWithoutASignalEndsTheRunWithStat
     ASSERT_TRUE(activity.start(presenter, input.get(), signals_));
     terminal.hangUp();
     std::optional<int> exitStatus;
-    while (!(exitStatus = activity.meet(display_, keys_))) activity.sleep(-1);
+    while (!(exitStatus = activity.meet(display_, keys_))) activity.waitForRing(-1);
     EXPECT_EQ(*exitStatus, 1);
     EXPECT_EQ(activity.failure(), "the terminal hung up");
     activity.stop();
@@ -262,9 +262,9 @@ TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
   ASSERT_TRUE(display_.enterGraphicsMode());
   Pipe input;
   // Until the first ending that is true, as the run's wait loops; false if `deadline` came.
-  auto sleepUntilReadable = [&](SteadyClock::time_point deadline) {
+  auto waitUntilReadable = [&](SteadyClock::time_point deadline) {
     while (SteadyClock::now() < deadline) {
-      if (activity_.sleep(input.readEnd(), deadline)) return true;
+      if (activity_.waitForRing(input.readEnd(), deadline)) return true;
       activity_.meet(display_, keys_);
     }
     return false;
@@ -274,26 +274,26 @@ TEST_F(DisplayActivityTest, SleepEndsWithInputOnTheDescriptorAndLeavesItThere) {
   int rings = 0;
   while (rings == 0 && SteadyClock::now() < deadline) {
     activity_.meet(display_, keys_);
-    ASSERT_FALSE(activity_.sleep(input.readEnd(), deadline)) << "nothing to read yet";
+    ASSERT_FALSE(activity_.waitForRing(input.readEnd(), deadline)) << "nothing to read yet";
     rings += SteadyClock::now() < deadline;
   }
   EXPECT_EQ(rings, 1) << "the display rang";
 
   input.send("x");
-  ASSERT_TRUE(sleepUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(waitUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
   char byte = 0;
   EXPECT_EQ(read(input.readEnd(), &byte, 1), 1);
   EXPECT_EQ(byte, 'x');
 
   input.closeWriteEnd();  // an ended input is readable too: the keyboard reads its end
-  ASSERT_TRUE(sleepUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
+  ASSERT_TRUE(waitUntilReadable(SteadyClock::now() + std::chrono::seconds(10)));
   EXPECT_EQ(read(input.readEnd(), &byte, 1), 0);
 }
 
 TEST_F(DisplayActivityTest, SleepEndsAtItsTime) {
   ASSERT_TRUE(activity_.start(presenter_, nullptr, signals_));
   const SteadyClock::time_point until = SteadyClock::now() + std::chrono::milliseconds(5);
-  while (SteadyClock::now() < until) activity_.sleep(-1, until);
+  while (SteadyClock::now() < until) activity_.waitForRing(-1, until);
   EXPECT_GE(SteadyClock::now(), until);
 }
 

@@ -102,14 +102,14 @@ void DesktopRun::pump() {
 }
 
 void DesktopRun::waitAndPump() {
-  activity_.sleep(-1);
+  activity_.waitForRing(-1);
   pump();
 }
 
 void DesktopRun::waitUntilReadable(int fd) {
   if (fd < 0) return;
   pump();
-  while (!activity_.sleep(fd)) pump();
+  while (!activity_.waitForRing(fd)) pump();
 }
 
 PacingClock::Duration DesktopRun::now() { return SteadyClock::now().time_since_epoch(); }
@@ -118,7 +118,7 @@ void DesktopRun::waitUntil(Duration deadline) {
   const SteadyClock::time_point until{std::chrono::duration_cast<SteadyClock::duration>(deadline)};
   pump();
   while (SteadyClock::now() < until) {
-    activity_.sleep(-1, until);
+    activity_.waitForRing(-1, until);
     pump();
   }
 }

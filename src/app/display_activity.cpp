@@ -98,7 +98,7 @@ bool DisplayActivity::show(const FrameBuffer&, const Palette&) {
       const std::lock_guard lock(mutex_);
       if (showAnswer_) return *showAnswer_;
     }
-    sleep(-1);
+    waitForRing(-1);
   }
 }
 
@@ -120,7 +120,7 @@ std::optional<int> DisplayActivity::meet(const Display& display, KeyBuffer& keys
   return endStatus_;
 }
 
-bool DisplayActivity::sleep(int fd, SteadyClock::time_point until) {
+bool DisplayActivity::waitForRing(int fd, SteadyClock::time_point until) {
   const FloatingPointTrapsOff trapsOff;
   pollfd watched[2] = {{programBell_.descriptor(), POLLIN, 0}, {fd, POLLIN, 0}};
   timespec timeout{};
@@ -240,11 +240,11 @@ void DisplayActivity::serve() {
     SteadyClock::time_point wakeUp = waitingForPicture ? SteadyClock::time_point::max() : wanted;
     if (!idle && !waitingForPicture) wakeUp = std::min(wakeUp, presenter_->nextDrawing());
     if (terminalInput_ != nullptr) wakeUp = std::min(wakeUp, terminalInput_->deadline());
-    if (sleepUntil(wakeUp)) updateNow = true;
+    if (waitForWakeUp(wakeUp)) updateNow = true;
   }
 }
 
-bool DisplayActivity::sleepUntil(SteadyClock::time_point wakeUp) {
+bool DisplayActivity::waitForWakeUp(SteadyClock::time_point wakeUp) {
   pollfd watched[5];
   int count = 0;
   auto watch = [&](int descriptor) {

@@ -81,9 +81,9 @@ class DisplayActivity final : public DisplayOutput {
   // of `display` is handed over when the display has asked for one. The run's exit status
   // when the display has found its end.
   std::optional<int> meet(const Display& display, KeyBuffer& keys);
-  // Sleeps until the display rings (a key, an end, a request for the picture, an answer),
+  // Waits until the display rings (a key, an end, a request for the picture, an answer),
   // `until` comes, or `fd` (if not negative) has something to read; true in the last case.
-  bool sleep(int fd, SteadyClock::time_point until = SteadyClock::time_point::max());
+  bool waitForRing(int fd, SteadyClock::time_point until = SteadyClock::time_point::max());
   // What went wrong on the display's thread, or the terminal's hang-up, when that ended the run.
   std::string failure();
 
@@ -95,7 +95,7 @@ class DisplayActivity final : public DisplayOutput {
   void endWith(int exitStatus, std::string reason = {});  // the first end found stands
   // Waits in poll() for what wakes the display, or until wakeUp; true when the window
   // system's events woke it.
-  bool sleepUntil(SteadyClock::time_point wakeUp);
+  bool waitForWakeUp(SteadyClock::time_point wakeUp);
 
   DrivenPresenter* presenter_ = nullptr;
   TerminalInput* terminalInput_ = nullptr;

@@ -16,26 +16,15 @@ struct PageKeyCase {
 };
 
 PageKeyPress pressOf(std::string code) { return PageKeyPress{std::move(code), {}}; }
-PageKeyPress withShift(PageKeyPress press) {
-  press.modifiers.shift = true;
+PageKeyPress withModifier(PageKeyPress press, bool KeyModifiers::*modifier) {
+  press.modifiers.*modifier = true;
   return press;
 }
-PageKeyPress withCtrl(PageKeyPress press) {
-  press.modifiers.ctrl = true;
-  return press;
-}
-PageKeyPress withAlt(PageKeyPress press) {
-  press.modifiers.alt = true;
-  return press;
-}
-PageKeyPress withCapsLock(PageKeyPress press) {
-  press.modifiers.capsLock = true;
-  return press;
-}
-PageKeyPress withNumLock(PageKeyPress press) {
-  press.modifiers.numLock = true;
-  return press;
-}
+PageKeyPress withShift(PageKeyPress press) { return withModifier(std::move(press), &KeyModifiers::shift); }
+PageKeyPress withCtrl(PageKeyPress press) { return withModifier(std::move(press), &KeyModifiers::ctrl); }
+PageKeyPress withAlt(PageKeyPress press) { return withModifier(std::move(press), &KeyModifiers::alt); }
+PageKeyPress withCapsLock(PageKeyPress press) { return withModifier(std::move(press), &KeyModifiers::capsLock); }
+PageKeyPress withNumLock(PageKeyPress press) { return withModifier(std::move(press), &KeyModifiers::numLock); }
 
 class PageKeys : public testing::TestWithParam<PageKeyCase> {};
 
