@@ -90,6 +90,21 @@ use_clock() {
     *) table_error "unknown clock $1" ;;
   esac
   need faketime
+  remove_stale_faketime_state
+}
+
+# The faketime command names its semaphore and shared memory in /dev/shm after its pid, and
+# refuses to start ("sem_open: File exists") where they are there already. A faketime killed
+# before it could remove them (a run cut off, a test runner's timeout) leaves them behind,
+# and the pids go round (32768 of them, often): such leftovers block a later faketime that
+# gets the same pid. Those whose pid is no running faketime are removed first.
+remove_stale_faketime_state() {
+  local file pid
+  for file in /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; do
+    [ -e "$file" ] || continue
+    pid=${file##*_}
+    [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = faketime ] || rm -f "$file"
+  done
 }
 
 # use_picture WHERE: sets picture to the words that run a command with its picture there.
@@ -257,7 +272,7 @@ start_with_fifo() {
   # Under faketime, which forks, the program notes its own pid.
   if [ ${#clock[@]} -eq 0 ]; then echo "$child" > "$work/pid"; fi
   exec 7> "$work/keys"
-  wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
+  wait_until 10 test -s "$work/pid" || { fail "the program did not start: $(cat "$work/stderr" 2> /dev/null)"; exit 1; }
   pid=$(cat "$work/pid")
 }
 
@@ -303,7 +318,7 @@ start_in_pane() {
   socket="orbitals-e2e-$$-$panes"
   T new-session -d -c "$work/files" -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
-  wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
+  wait_until 10 test -s "$work/pid" || { fail "the program did not start: $(cat "$work/stderr" 2> /dev/null)"; exit 1; }
   pid=$(cat "$work/pid")
 }
 pane_flag() { T display -p "#{$1}"; }
