@@ -16,7 +16,9 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 // Below this a huge page would hold more memory than it saves faults for.
 constexpr std::size_t kLeastOnHugePages = kHugePage / 4;
 
-std::size_t roundedUp(std::size_t size, std::size_t alignment) { return (size + alignment - 1) / alignment * alignment; }
+std::size_t roundedUp(std::size_t size, std::size_t alignment) {
+  return (size + alignment - 1) / alignment * alignment;
+}
 
 }  // namespace
 
