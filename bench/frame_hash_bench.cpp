@@ -12,9 +12,9 @@ namespace orbitals {
 
 namespace {
 
-constexpr int kFrames = 8;
+constexpr int kFrames = 16;  // as many as orbitals-capture hashes at once
 
-// Frames 0..7 of the animation: their border and shadows are runs of zeros.
+// Frames 0..15 of the animation: their border and shadows are runs of zeros.
 const std::vector<FramePixels>& animationFrames() {
   static const std::vector<FramePixels> frames = [] {
     std::vector<FramePixels> rendered(kFrames);
@@ -31,15 +31,15 @@ const std::vector<FramePixels>& animationFrames() {
   return frames;
 }
 
-void BM_HashEightFramesOneAfterTheOther(benchmark::State& state) {
+void BM_HashSixteenFramesOneAfterTheOther(benchmark::State& state) {
   const std::vector<FramePixels>& frames = animationFrames();
   for (auto _ : state)
     for (const FramePixels& frame : frames) benchmark::DoNotOptimize(fnv1a64(frame));
   state.SetBytesProcessed(state.iterations() * kFrames * kFrameBufferSize);
 }
-BENCHMARK(BM_HashEightFramesOneAfterTheOther);
+BENCHMARK(BM_HashSixteenFramesOneAfterTheOther);
 
-void BM_HashEightFramesSideBySide(benchmark::State& state) {
+void BM_HashSixteenFramesSideBySide(benchmark::State& state) {
   const std::vector<FramePixels>& frames = animationFrames();
   std::array<const FramePixels*, kFrames> pictures;
   for (int k = 0; k < kFrames; ++k) pictures[k] = &frames[k];
@@ -50,7 +50,7 @@ void BM_HashEightFramesSideBySide(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * kFrames * kFrameBufferSize);
 }
-BENCHMARK(BM_HashEightFramesSideBySide);
+BENCHMARK(BM_HashSixteenFramesSideBySide);
 
 }  // namespace
 

@@ -181,6 +181,20 @@ TEST(RayBatch, AppendsRangesWithTheirSetUpsAndClears) {
   EXPECT_EQ(batch.paddedCount(), 0);
 }
 
+// A group's vector loads never straddle two cache lines, in a scratch batch
+// and in a table large enough for huge pages alike; every ray of the room can
+// be written.
+TEST(RayBatch, EveryQuantityStartsOnACacheLine) {
+  for (const int rays : {1, 960, 2888 * 16}) {
+    RayBatch batch(rays);
+    for (int k = 0; k < rays; ++k) batch.append(static_cast<float>(k), 0);
+    batch.padToLanes(kWidestGroup);
+    for (const float* quantity : {batch.px(), batch.py(), batch.scale(), batch.groundRoot()})
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(quantity) % 64, 0u) << rays << " rays";
+    EXPECT_EQ(batch.px()[rays - 1], static_cast<float>(rays - 1));
+  }
+}
+
 // The demo's thread traps invalid operations, division by zero and overflow;
 // no lane of any kernel may raise them, not even lanes whose ray has
 // already left the scene. A trap kills the child process with SIGFPE.

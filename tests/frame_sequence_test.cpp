@@ -33,7 +33,8 @@ std::vector<FramePixels> picturesWithZeroRuns(int count) {
 }
 
 TEST(FrameHash, SideBySideEqualsOneAfterTheOtherForEveryNumberOfPictures) {
-  const std::vector<FramePixels> pictures = picturesWithZeroRuns(11);
+  // Past the most chains hashed at once (32), with every remainder.
+  const std::vector<FramePixels> pictures = picturesWithZeroRuns(41);
   for (std::size_t count = 1; count <= pictures.size(); ++count) {
     std::vector<const FramePixels*> inputs;
     for (std::size_t k = 0; k < count; ++k) inputs.push_back(&pictures[k]);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "renderer/frame_renderer.h"
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -65,23 +65,65 @@ void interpolateBlock(const CoarseGrid& grid, int cell, int blockOffset, Picture
   storeBlockRows(pixels, blockOffset, frameBuffer);
 }
 
-// The 16 pixels of a block in j, m order, one 16-bit lane each.
+// 16 pixels, one 16-bit lane each: a block's in j, m order, or 16 side by side in a row.
 typedef std::int16_t BlockPixels __attribute__((vector_size(32)));
+// The colours of four neighbouring grid points.
+typedef std::int16_t FourColours __attribute__((vector_size(8)));
 
-// interpolateBlock's sum for pixel (j, m) is c00 (4 - m)(4 - j) + c01 m (4 - j)
-// + c10 (4 - m) j + c11 m j: the same integer (at most 255 * 16) from these
-// fixed weights, and the division by 16 of the non-negative sum is a shift.
-constexpr BlockPixels kWeight00 = {16, 12, 8, 4, 12, 9, 6, 3, 8, 6, 4, 2, 4, 3, 2, 1};
-constexpr BlockPixels kWeight01 = {0, 4, 8, 12, 0, 3, 6, 9, 0, 2, 4, 6, 0, 1, 2, 3};
-constexpr BlockPixels kWeight10 = {0, 0, 0, 0, 4, 3, 2, 1, 8, 6, 4, 2, 12, 9, 6, 3};
-constexpr BlockPixels kWeight11 = {0, 0, 0, 0, 0, 1, 2, 3, 0, 2, 4, 6, 0, 3, 6, 9};
+constexpr int kAreaWidth = 4 * kBlockColumns;  // the picture area's pixels in a row
+constexpr int kFirstAreaPixel = 4 * kFirstBlockColumn;
 
+// A grid row's colours spread over the picture area's pixels, four times the
+// value interpolateBlock takes between neighbouring grid points at pixel m of
+// a block: c0 (4 - m) + c1 m = 4 c0 + m (c1 - c0).
+void spreadGridRow(const std::int16_t* colours, std::int16_t* spread) {
+  constexpr BlockPixels kM = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
+  for (int column = 0; column < kBlockColumns; column += 4) {
+    FourColours left, right;
+    std::memcpy(&left, colours + column, sizeof left);
+    std::memcpy(&right, colours + column + 1, sizeof right);
+    const BlockPixels c0 = __builtin_shufflevector(left, left, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const BlockPixels c1 = __builtin_shufflevector(right, right, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const BlockPixels sums = 4 * c0 + kM * (c1 - c0);
+    std::memcpy(spread + 4 * column, &sums, sizeof sums);
+  }
+}
+
+unsigned char* bytesOf(FrameBuffer& frameBuffer) {
+  static_assert(std::endian::native == std::endian::little);  // pixel 4i + k is byte k of word i
+  return reinterpret_cast<unsigned char*>(frameBuffer.words);
+}
+unsigned char* bytesOf(FramePixels& pixels) { return pixels.data(); }
+
+// Every block of the picture area as interpolateBlock draws a uniform one,
+// whatever its signatures: interpolateBlock's sum for pixel (j, m) is
+// (4 - j) top + j bottom with top and bottom spreadGridRow's sums above and
+// below, the same integer (at most 255 * 16), reached from 4 top by adding
+// bottom - top once per row; the division by 16 of the non-negative sum is a
+// shift. A row of spread sums serves the blocks above and below it.
 template <typename Picture>
-void interpolateBlockByWeights(const CoarseGrid& grid, int cell, int blockOffset, Picture& frameBuffer) {
-  const BlockPixels sum = grid.colour[cell] * kWeight00 + grid.colour[cell + 1] * kWeight01 +
-                          grid.colour[cell + kGridColumns] * kWeight10 +
-                          grid.colour[cell + kGridColumns + 1] * kWeight11;
-  storeBlockRows(__builtin_convertvector(sum >> 4, BlockBytes), blockOffset, frameBuffer);
+void interpolateArea(const CoarseGrid& grid, Picture& picture) {
+  static_assert(kAreaWidth % 16 == 0 && kBlockColumns % 4 == 0);
+  std::int16_t spread[2][kAreaWidth];
+  spreadGridRow(&grid.colour[kFirstBlockRow * kGridColumns + kFirstBlockColumn], spread[0]);
+  unsigned char* bytes = bytesOf(picture);
+  for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
+    const std::int16_t* top = spread[(row - kFirstBlockRow) % 2];
+    std::int16_t* bottom = spread[(row - kFirstBlockRow + 1) % 2];
+    spreadGridRow(&grid.colour[(row + 1) * kGridColumns + kFirstBlockColumn], bottom);
+    unsigned char* rowStart = bytes + 4 * row * kScreenWidth + kFirstAreaPixel;
+    for (int x = 0; x < kAreaWidth; x += 16) {
+      BlockPixels upper, lower;
+      std::memcpy(&upper, top + x, sizeof upper);
+      std::memcpy(&lower, bottom + x, sizeof lower);
+      const BlockPixels step = lower - upper;
+      BlockPixels sum = 4 * upper;
+      for (int j = 0; j < 4; ++j, sum += step) {
+        const BlockBytes pixels = __builtin_convertvector(sum >> 4, BlockBytes);
+        std::memcpy(rowStart + j * kScreenWidth + x, &pixels, sizeof pixels);
+      }
+    }
+  }
 }
 
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
@@ -115,25 +157,15 @@ void traceBlock(const Scene& scene, const CoarseGrid& grid, int row, int column,
 
 int blockIndex(int row, int column) { return (row - kFirstBlockRow) * kBlockColumns + column - kFirstBlockColumn; }
 
-constexpr int kRetracedMost = kBlockCount * kRetracedPerBlock;
 // The re-traced pixels are traced this many blocks at a time, so that the
 // frame's rays and results stay in the nearest cache; 960 rays are whole
 // groups for every kernel.
 constexpr int kChunkBlocks = 64;
+// The table keeps a block's rays kBlockPixels apart, the last a copy of the
+// one before: each quantity of a block is then a whole cache line.
+constexpr int kTableRaysPerBlock = kBlockPixels;
 constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
 
-// Where a block's re-traced pixels (j, m) lie from its top-left one in the
-// screen plane: (m / 2, j / 2), exact, as the sums with the corner's position.
-constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetX = [] {
-  std::array<float, kRetracedPerBlock> offsets{};
-  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k % 4) / 2;
-  return offsets;
-}();
-constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetY = [] {
-  std::array<float, kRetracedPerBlock> offsets{};
-  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k / 4) / 2;
-  return offsets;
-}();
 static_assert(kChunkRays % kWidestGroup == 0);
 static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
 
@@ -149,11 +181,12 @@ void buildPrimaryRayTable(const LaneKernel& kernel, const Scene& scene, PrimaryR
   }
   table.coarse.padToLanes(kernel.lanes);
   kernel.setUp(scene, table.coarse);
-  table.blocks = RayBatch(kRetracedMost);
+  table.blocks = RayBatch(kBlockCount * kTableRaysPerBlock);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
-      for (int k = 1; k < kBlockPixels; ++k) {
-        const ScreenPosition position = pixelPosition(4 * column + k % 4, 4 * row + k / 4);
+      for (int k = 1; k <= kTableRaysPerBlock; ++k) {
+        const int pixel = std::min(k, kBlockPixels - 1);
+        const ScreenPosition position = pixelPosition(4 * column + pixel % 4, 4 * row + pixel / 4);
         table.blocks.append(position.px, position.py);
       }
     }
@@ -215,9 +248,9 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   assert(table.servesScene(scene));
   kernel.trace(scene, table.coarse, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
 
-  // The uniformity of every block; then the pixels of the non-uniform blocks
-  // traced a chunk at a time, and the blocks drawn row by row, left to right,
-  // up to the last one traced.
+  // The uniformity of every block, and every block drawn as a uniform one;
+  // then the pixels of the non-uniform blocks traced a chunk at a time, and
+  // those blocks drawn again from them.
   bool uniform[kBlockCount];
   int uniformBlocks = 0;
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
@@ -230,40 +263,29 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
       uniformBlocks += rowUniform[b];
     }
   }
+  interpolateArea(grid, frameBuffer);
+  // The non-uniform blocks in order, listed without a branch on each block.
+  std::int16_t retraced[kBlockCount];
+  int retracedBlocks = 0;
+  for (int block = 0; block < kBlockCount; ++block) {
+    retraced[retracedBlocks] = static_cast<std::int16_t>(block);
+    retracedBlocks += !uniform[block];
+  }
 
   RayBatch& batch = scratch.retraced;
-  int drawn = 0;  // blocks drawn, in row-major order
-  auto drawUpTo = [&](int end) {
-    const std::int16_t* next = scratch.traced.get();
-    for (; drawn < end; ++drawn) {
-      const int row = kFirstBlockRow + drawn / kBlockColumns;
-      const int column = kFirstBlockColumn + drawn % kBlockColumns;
-      const int cell = row * kGridColumns + column;
-      const int blockOffset = 4 * row * kScreenWidth + 4 * column;
-      if (uniform[drawn]) {
-        interpolateBlockByWeights(grid, cell, blockOffset, frameBuffer);
-      } else {
-        storeTracedBlock(grid, cell, next, blockOffset, frameBuffer);
-        next += kRetracedPerBlock;
-      }
-    }
-  };
-  batch.clear();
-  for (int block = 0; block < kBlockCount; ++block) {
-    if (uniform[block]) continue;
-    const ScreenPosition corner =
-        pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns), 4 * (kFirstBlockRow + block / kBlockColumns));
-    batch.append(table.blocks, block * kRetracedPerBlock, kRetracedPerBlock, corner.px, kRetracedOffsetX.data(),
-                 corner.py, kRetracedOffsetY.data());
-    if (batch.count() == kChunkRays) {
-      kernel.trace(scene, batch, scratch.traced.get(), nullptr);
-      drawUpTo(block + 1);
-      batch.clear();
+  for (int first = 0; first < retracedBlocks; first += kChunkBlocks) {
+    const int end = std::min(first + kChunkBlocks, retracedBlocks);
+    batch.clear();
+    for (int k = first; k < end; ++k) batch.append(table.blocks, retraced[k] * kTableRaysPerBlock, kRetracedPerBlock);
+    batch.padToLanes(kernel.lanes);
+    kernel.trace(scene, batch, scratch.traced.get(), nullptr);
+    const std::int16_t* traced = scratch.traced.get();
+    for (int k = first; k < end; ++k, traced += kRetracedPerBlock) {
+      const int row = kFirstBlockRow + retraced[k] / kBlockColumns;
+      const int column = kFirstBlockColumn + retraced[k] % kBlockColumns;
+      storeTracedBlock(grid, row * kGridColumns + column, traced, 4 * row * kScreenWidth + 4 * column, frameBuffer);
     }
   }
-  batch.padToLanes(kernel.lanes);
-  kernel.trace(scene, batch, scratch.traced.get(), nullptr);
-  drawUpTo(kBlockCount);
   return uniformBlocks;
 }
 

@@ -32,8 +32,8 @@ struct CoarseGrid {
 // The primary rays of the coarse samples, in grid order, and of the picture
 // area's re-traced pixels (all but the top-left one of each block, the coarse
 // sample's), block by block in row-major order and j, m order within a
-// block, for one eye distance and ground sphere: no frame moves them, so a
-// run computes their set-ups once.
+// block, 16 rays a block (the 15th again last), for one eye distance and
+// ground sphere: no frame moves them, so a run computes their set-ups once.
 struct PrimaryRayTable {
   float eyeDistance = 0;
   SceneObject ground;

@@ -2,27 +2,21 @@
 #include "renderer/ray_batch.h"
 
 #include <algorithm>
-#include <new>
 
 #include "renderer/lane_kernels.h"
+#include "renderer/large_buffer.h"
 
 namespace orbitals {
 
 int roomWithPadding(int rays) { return (rays + kWidestGroup - 1) / kWidestGroup * kWidestGroup; }
 
-namespace {
-
-// A group's vector loads then never straddle two cache lines: the room is a
-// whole number of lines (kWidestGroup floats).
-constexpr std::align_val_t kCacheLine{64};
-
-}  // namespace
-
+// A group's vector loads never straddle two cache lines: the values start on a
+// line, and the room is a whole number of lines (kWidestGroup floats).
 RayBatch::RayBatch(int rays)
-    : values_(static_cast<float*>(::operator new[](sizeof(float) * kQuantities * roomWithPadding(rays), kCacheLine))),
+    : values_(static_cast<float*>(allocateLargeBuffer(sizeof(float) * kQuantities * roomWithPadding(rays)))),
       room_(roomWithPadding(rays)) {}
 
-void RayBatch::Release::operator()(float* values) const { ::operator delete[](values, kCacheLine); }
+void RayBatch::Release::operator()(float* values) const { releaseLargeBuffer(values); }
 
 void RayBatch::padToLanes(int lanes) {
   if (count_ == 0) return;

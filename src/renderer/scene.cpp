@@ -19,11 +19,4 @@ void setFrame(Scene& scene, std::int16_t frame) {
   scene.objects[1].centre.x = static_cast<float>(static_cast<std::int16_t>(50 - frame));
 }
 
-ScreenPosition pixelPosition(int sx, int sy) {
-  return {static_cast<float>(static_cast<std::int16_t>(sx - 160)) / 2.0f,
-          static_cast<float>(static_cast<std::int16_t>(sy - 100)) / 2.0f};
-}
-
-ScreenPosition gridPointPosition(int column, int row) { return pixelPosition(4 * column, 4 * row); }
-
 }  // namespace orbitals

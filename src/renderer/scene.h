@@ -38,8 +38,11 @@ Scene buildScene();
 // Moves the two sliding spheres to their places in frame number `frame`.
 void setFrame(Scene& scene, std::int16_t frame);
 // Screen-plane position of pixel (sx, sy): half a world unit per pixel, centred.
-ScreenPosition pixelPosition(int sx, int sy);
+inline ScreenPosition pixelPosition(int sx, int sy) {
+  return {static_cast<float>(static_cast<std::int16_t>(sx - 160)) / 2.0f,
+          static_cast<float>(static_cast<std::int16_t>(sy - 100)) / 2.0f};
+}
 // Screen-plane position of coarse grid point (column, row), that of pixel (4c, 4r).
-ScreenPosition gridPointPosition(int column, int row);
+inline ScreenPosition gridPointPosition(int column, int row) { return pixelPosition(4 * column, 4 * row); }
 
 }  // namespace orbitals

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/lib/frame_hash.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -49,45 +50,68 @@ void hashSideBySide(const std::uint8_t* const* strings, std::size_t length, std:
 #if defined(__x86_64__)
 typedef std::uint64_t EightWords __attribute__((vector_size(64)));
 
-// Eight chains in the lanes of one AVX-512 vector: a lane multiplication
-// where the scalar chains take eight, the same arithmetic modulo 2^64.
-__attribute__((target("avx512f,avx512dq"))) void hashEightInLanes(const std::uint8_t* const* strings,
-                                                                  std::size_t length, std::uint64_t* hashes) {
+// The chains in the lanes of `vectors` AVX-512 vectors, eight each: a lane
+// multiplication where the scalar chains take eight, the same arithmetic
+// modulo 2^64. A chain waits for each multiplication, and the vectors' chains
+// are independent, so four vectors take hardly longer than one; more do not
+// fit in the registers.
+template <int vectors>
+__attribute__((target("avx512f,avx512dq"))) void hashInLanes(const std::uint8_t* const* strings, std::size_t length,
+                                                             std::uint64_t* hashes) {
   static_assert(std::endian::native == std::endian::little);
-  EightWords hash = {kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis,
-                     kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis};
+  EightWords hash[vectors];
+  for (int v = 0; v < vectors; ++v)
+    hash[v] = EightWords{kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis,
+                         kOffsetBasis, kOffsetBasis, kOffsetBasis, kOffsetBasis};
   std::size_t at = 0;
   for (; at + 8 <= length; at += 8) {
-    EightWords words;
+    EightWords words[vectors];
     std::uint64_t any = 0;
-    for (int c = 0; c < 8; ++c) {
-      std::uint64_t word;
-      std::memcpy(&word, strings[c] + at, sizeof word);
-      words[c] = word;
-      any |= word;
+    for (int v = 0; v < vectors; ++v) {
+      for (int c = 0; c < 8; ++c) {
+        std::uint64_t word;
+        std::memcpy(&word, strings[8 * v + c] + at, sizeof word);
+        words[v][c] = word;
+        any |= word;
+      }
     }
     if (any == 0) {
-      hash *= kPrimeToTheEighth;
+      for (int v = 0; v < vectors; ++v) hash[v] *= kPrimeToTheEighth;
       continue;
     }
-    for (int k = 0; k < 8; ++k) hash = (hash ^ ((words >> (8 * k)) & 0xff)) * kPrime;
+    for (int k = 0; k < 8; ++k)
+      for (int v = 0; v < vectors; ++v) hash[v] = (hash[v] ^ ((words[v] >> (8 * k)) & 0xff)) * kPrime;
   }
-  for (int c = 0; c < 8; ++c) hashes[c] = hash[c];
+  for (int v = 0; v < vectors; ++v)
+    for (int c = 0; c < 8; ++c) hashes[8 * v + c] = hash[v][c];
   for (; at < length; ++at)
-    for (int c = 0; c < 8; ++c) hashes[c] = (hashes[c] ^ strings[c][at]) * kPrime;
+    for (int c = 0; c < 8 * vectors; ++c) hashes[c] = (hashes[c] ^ strings[c][at]) * kPrime;
 }
 
 bool hasLaneMultiplication() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq"); }
-#endif
 
-// Eight chains at once, in vector lanes where the machine has them.
-void hashEight(const std::uint8_t* const* strings, std::size_t length, std::uint64_t* hashes) {
-#if defined(__x86_64__)
-  static const bool inLanes = hasLaneMultiplication();
-  if (inLanes) return hashEightInLanes(strings, length, hashes);
-#endif
-  hashSideBySide<8>(strings, length, hashes);
+constexpr int kMostVectors = 4;
+
+// Up to 8 * kMostVectors chains at once in vector lanes; a vector's unused
+// lanes repeat its last string, and their hashes are dropped.
+void hashInLanes(std::span<const FramePixels* const> pictures, std::span<std::uint64_t> hashes) {
+  constexpr int kMostChains = 8 * kMostVectors;
+  for (std::size_t done = 0; done < pictures.size(); done += kMostChains) {
+    const int chains = static_cast<int>(std::min<std::size_t>(kMostChains, pictures.size() - done));
+    const int vectors = (chains + 7) / 8;
+    const std::uint8_t* strings[kMostChains];
+    for (int c = 0; c < 8 * vectors; ++c) strings[c] = pictures[done + std::min(c, chains - 1)]->data();
+    std::uint64_t out[kMostChains];
+    switch (vectors) {
+      case 4: hashInLanes<4>(strings, kFrameBufferSize, out); break;
+      case 3: hashInLanes<3>(strings, kFrameBufferSize, out); break;
+      case 2: hashInLanes<2>(strings, kFrameBufferSize, out); break;
+      default: hashInLanes<1>(strings, kFrameBufferSize, out); break;
+    }
+    std::copy_n(out, chains, &hashes[done]);
+  }
 }
+#endif
 
 }  // namespace
 
@@ -99,6 +123,10 @@ std::uint64_t fnv1a64(std::span<const std::uint8_t> bytes) {
 }
 
 void fnv1a64Together(std::span<const FramePixels* const> pictures, std::span<std::uint64_t> hashes) {
+#if defined(__x86_64__)
+  static const bool inLanes = hasLaneMultiplication();
+  if (inLanes) return hashInLanes(pictures, hashes);
+#endif
   constexpr int kMostChains = 8;  // as many as the multiplier keeps busy; more spill
   const std::uint8_t* strings[kMostChains];
   std::size_t done = 0;
@@ -108,7 +136,7 @@ void fnv1a64Together(std::span<const FramePixels* const> pictures, std::span<std
     for (int c = 0; c < chains; ++c) strings[c] = pictures[done + c]->data();
     std::uint64_t* out = &hashes[done];
     switch (chains) {
-      case 8: hashEight(strings, kFrameBufferSize, out); break;
+      case 8: hashSideBySide<8>(strings, kFrameBufferSize, out); break;
       case 4: hashSideBySide<4>(strings, kFrameBufferSize, out); break;
       case 2: hashSideBySide<2>(strings, kFrameBufferSize, out); break;
       default: hashSideBySide<1>(strings, kFrameBufferSize, out); break;

@@ -15,6 +15,7 @@
 
 #include "machine/steady_clock.h"
 #include "renderer/lane_kernels.h"
+#include "renderer/large_buffer.h"
 #include "tools/lib/frame_hash.h"
 
 namespace orbitals {
@@ -22,8 +23,9 @@ namespace orbitals {
 namespace {
 
 // Frames are rendered and hashed in runs of this many: their hash chains then
-// run side by side.
-constexpr int kFramesPerBatch = 8;
+// run side by side. (fnv1a64Together runs up to 32 at once, but 32 frames
+// outgrow the processor's nearer caches.)
+constexpr int kFramesPerBatch = 16;
 
 struct RenderedSlot {
   FramePixels pixels{};
@@ -227,7 +229,7 @@ double renderFrameSequence(int firstFrame, int lastFrame, const std::function<vo
     parallel.handOverAll(onFrame);
     return parallel.seconds();
   }
-  auto batch = std::make_unique<FrameBatch>();
+  const auto batch = makeInLargeBuffer<FrameBatch>();
   FrameScratch scratch;
   double seconds = 0;
   for (batch->first = firstFrame; batch->first <= lastFrame; batch->first += kFramesPerBatch) {
