@@ -98,9 +98,9 @@ unsigned char* bytesOf(FramePixels& pixels) { return pixels.data(); }
 // Every block of the picture area as interpolateBlock draws a uniform one,
 // whatever its signatures: interpolateBlock's sum for pixel (j, m) is
 // (4 - j) top + j bottom with top and bottom spreadGridRow's sums above and
-// below, the same integer (at most 255 * 16), reached from 4 top by adding
-// bottom - top once per row; the division by 16 of the non-negative sum is a
-// shift. A row of spread sums serves the blocks above and below it.
+// below, the same integer (at most 255 * 16), and the division by 16 of the
+// non-negative sum is a shift. A row of spread sums serves the blocks above
+// and below it.
 template <typename Picture>
 void interpolateArea(const CoarseGrid& grid, Picture& picture) {
   static_assert(kAreaWidth % 16 == 0 && kBlockColumns % 4 == 0);
@@ -116,9 +116,8 @@ void interpolateArea(const CoarseGrid& grid, Picture& picture) {
       BlockPixels upper, lower;
       std::memcpy(&upper, top + x, sizeof upper);
       std::memcpy(&lower, bottom + x, sizeof lower);
-      const BlockPixels step = lower - upper;
-      BlockPixels sum = 4 * upper;
-      for (int j = 0; j < 4; ++j, sum += step) {
+      for (int j = 0; j < 4; ++j) {
+        const BlockPixels sum = static_cast<std::int16_t>(4 - j) * upper + static_cast<std::int16_t>(j) * lower;
         const BlockBytes pixels = __builtin_convertvector(sum >> 4, BlockBytes);
         std::memcpy(rowStart + j * kScreenWidth + x, &pixels, sizeof pixels);
       }
