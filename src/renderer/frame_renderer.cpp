@@ -2,6 +2,7 @@
 #include "renderer/frame_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -165,6 +166,18 @@ constexpr int kChunkBlocks = 64;
 constexpr int kTableRaysPerBlock = kBlockPixels;
 constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
 
+// Where a block's re-traced pixels (j, m) lie from its top-left one in the
+// screen plane: (m / 2, j / 2), exact, as the sums with the corner's position.
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetX = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k % 4) / 2;
+  return offsets;
+}();
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetY = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k / 4) / 2;
+  return offsets;
+}();
 static_assert(kChunkRays % kWidestGroup == 0);
 static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
 
@@ -275,7 +288,13 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   for (int first = 0; first < retracedBlocks; first += kChunkBlocks) {
     const int end = std::min(first + kChunkBlocks, retracedBlocks);
     batch.clear();
-    for (int k = first; k < end; ++k) batch.append(table.blocks, retraced[k] * kTableRaysPerBlock, kRetracedPerBlock);
+    for (int k = first; k < end; ++k) {
+      const int block = retraced[k];
+      const ScreenPosition corner =
+          pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns), 4 * (kFirstBlockRow + block / kBlockColumns));
+      batch.append(table.blocks, block * kTableRaysPerBlock, kRetracedPerBlock, corner.px, kRetracedOffsetX.data(),
+                   corner.py, kRetracedOffsetY.data());
+    }
     batch.padToLanes(kernel.lanes);
     kernel.trace(scene, batch, scratch.traced.get(), nullptr);
     const std::int16_t* traced = scratch.traced.get();
