@@ -77,7 +77,7 @@ constexpr int kFirstAreaPixel = 4 * kFirstBlockColumn;
 // A grid row's colours spread over the picture area's pixels, four times the
 // value interpolateBlock takes between neighbouring grid points at pixel m of
 // a block: c0 (4 - m) + c1 m = 4 c0 + m (c1 - c0).
-void spreadGridRow(const std::int16_t* colours, std::int16_t* spread) {
+[[gnu::always_inline]] inline void spreadGridRow(const std::int16_t* colours, std::int16_t* spread) {
   constexpr BlockPixels kM = {0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3};
   for (int column = 0; column < kBlockColumns; column += 4) {
     FourColours left, right;
@@ -102,12 +102,10 @@ unsigned char* bytesOf(FramePixels& pixels) { return pixels.data(); }
 // below, the same integer (at most 255 * 16), and the division by 16 of the
 // non-negative sum is a shift. A row of spread sums serves the blocks above
 // and below it.
-template <typename Picture>
-void interpolateArea(const CoarseGrid& grid, Picture& picture) {
+[[gnu::always_inline]] inline void interpolateAreaInto(const CoarseGrid& grid, unsigned char* bytes) {
   static_assert(kAreaWidth % 16 == 0 && kBlockColumns % 4 == 0);
   std::int16_t spread[2][kAreaWidth];
   spreadGridRow(&grid.colour[kFirstBlockRow * kGridColumns + kFirstBlockColumn], spread[0]);
-  unsigned char* bytes = bytesOf(picture);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     const std::int16_t* top = spread[(row - kFirstBlockRow) % 2];
     std::int16_t* bottom = spread[(row - kFirstBlockRow + 1) % 2];
@@ -124,6 +122,24 @@ void interpolateArea(const CoarseGrid& grid, Picture& picture) {
       }
     }
   }
+}
+
+// interpolateAreaInto built twice on x86-64: for every processor, and for
+// those with AVX2, which hold a row of 16 sums in one register, not two.
+void interpolateAreaPlain(const CoarseGrid& grid, unsigned char* bytes) { interpolateAreaInto(grid, bytes); }
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void interpolateAreaAvx2(const CoarseGrid& grid, unsigned char* bytes) {
+  interpolateAreaInto(grid, bytes);
+}
+#endif
+
+template <typename Picture>
+void interpolateArea(const CoarseGrid& grid, Picture& picture) {
+#if defined(__x86_64__)
+  static const bool avx2 = cpuHasAvx2();
+  if (avx2) return interpolateAreaAvx2(grid, bytesOf(picture));
+#endif
+  interpolateAreaPlain(grid, bytesOf(picture));
 }
 
 // A non-uniform block from its 15 samples traced beforehand, in j/m order.
