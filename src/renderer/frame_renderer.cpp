@@ -2,6 +2,7 @@
 #include "renderer/frame_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -98,9 +99,9 @@ unsigned char* bytesOf(FramePixels& pixels) { return pixels.data(); }
 // Every block of the picture area as interpolateBlock draws a uniform one,
 // whatever its signatures: interpolateBlock's sum for pixel (j, m) is
 // (4 - j) top + j bottom with top and bottom spreadGridRow's sums above and
-// below, the same integer (at most 255 * 16), reached from 4 top by adding
-// bottom - top once per row; the division by 16 of the non-negative sum is a
-// shift. A row of spread sums serves the blocks above and below it.
+// below, the same integer (at most 255 * 16), and the division by 16 of the
+// non-negative sum is a shift. A row of spread sums serves the blocks above
+// and below it.
 template <typename Picture>
 void interpolateArea(const CoarseGrid& grid, Picture& picture) {
   static_assert(kAreaWidth % 16 == 0 && kBlockColumns % 4 == 0);
@@ -116,9 +117,8 @@ void interpolateArea(const CoarseGrid& grid, Picture& picture) {
       BlockPixels upper, lower;
       std::memcpy(&upper, top + x, sizeof upper);
       std::memcpy(&lower, bottom + x, sizeof lower);
-      const BlockPixels step = lower - upper;
-      BlockPixels sum = 4 * upper;
-      for (int j = 0; j < 4; ++j, sum += step) {
+      for (int j = 0; j < 4; ++j) {
+        const BlockPixels sum = static_cast<std::int16_t>(4 - j) * upper + static_cast<std::int16_t>(j) * lower;
         const BlockBytes pixels = __builtin_convertvector(sum >> 4, BlockBytes);
         std::memcpy(rowStart + j * kScreenWidth + x, &pixels, sizeof pixels);
       }
@@ -166,6 +166,18 @@ constexpr int kChunkBlocks = 64;
 constexpr int kTableRaysPerBlock = kBlockPixels;
 constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
 
+// Where a block's re-traced pixels (j, m) lie from its top-left one in the
+// screen plane: (m / 2, j / 2), exact, as the sums with the corner's position.
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetX = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k % 4) / 2;
+  return offsets;
+}();
+constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetY = [] {
+  std::array<float, kRetracedPerBlock> offsets{};
+  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k / 4) / 2;
+  return offsets;
+}();
 static_assert(kChunkRays % kWidestGroup == 0);
 static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
 
@@ -276,7 +288,13 @@ int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScra
   for (int first = 0; first < retracedBlocks; first += kChunkBlocks) {
     const int end = std::min(first + kChunkBlocks, retracedBlocks);
     batch.clear();
-    for (int k = first; k < end; ++k) batch.append(table.blocks, retraced[k] * kTableRaysPerBlock, kRetracedPerBlock);
+    for (int k = first; k < end; ++k) {
+      const int block = retraced[k];
+      const ScreenPosition corner =
+          pixelPosition(4 * (kFirstBlockColumn + block % kBlockColumns), 4 * (kFirstBlockRow + block / kBlockColumns));
+      batch.append(table.blocks, block * kTableRaysPerBlock, kRetracedPerBlock, corner.px, kRetracedOffsetX.data(),
+                   corner.py, kRetracedOffsetY.data());
+    }
     batch.padToLanes(kernel.lanes);
     kernel.trace(scene, batch, scratch.traced.get(), nullptr);
     const std::int16_t* traced = scratch.traced.get();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace orbitals {
 
@@ -27,6 +28,18 @@ struct LargeBufferRelease {
 template <typename T>
 std::unique_ptr<T, LargeBufferRelease> makeInLargeBuffer() {
   return std::unique_ptr<T, LargeBufferRelease>(new (allocateLargeBuffer(sizeof(T))) T());
+}
+
+// `count` value-initialised Ts in a large buffer; their type needs no destructor.
+struct LargeArrayRelease {
+  void operator()(void* elements) const { releaseLargeBuffer(elements); }
+};
+template <typename T>
+std::unique_ptr<T[], LargeArrayRelease> makeArrayInLargeBuffer(std::size_t count) {
+  static_assert(std::is_trivially_destructible_v<T>);
+  T* elements = static_cast<T*>(allocateLargeBuffer(sizeof(T) * count));
+  std::uninitialized_value_construct_n(elements, count);
+  return std::unique_ptr<T[], LargeArrayRelease>(elements);
 }
 
 }  // namespace orbitals

@@ -43,6 +43,19 @@ class RayBatch {
     for (int q = 0; q < kQuantities; ++q) std::copy_n(from.quantity(q) + first, n, quantity(q) + count_);
     padded_ = count_ += n;
   }
+  // The same rays, whose positions the caller knows to be x[k] + dx, y[k] + dy:
+  // only their set-ups are read, which halves what is read of `from`.
+  void append(const RayBatch& from, int first, int n, float dx, const float* __restrict x, float dy,
+              const float* __restrict y) {
+    assert(count_ + n <= room_ && first + n <= from.padded_);
+    float* __restrict toX = px() + count_;  // apart from x and y: the loops vectorise
+    float* __restrict toY = py() + count_;
+    for (int k = 0; k < n; ++k) toX[k] = x[k] + dx;
+    for (int k = 0; k < n; ++k) toY[k] = y[k] + dy;
+    std::copy_n(from.scale() + first, n, scale() + count_);
+    std::copy_n(from.groundRoot() + first, n, groundRoot() + count_);
+    padded_ = count_ += n;
+  }
   // Empties the batch; its room stays.
   void clear() { count_ = padded_ = 0; }
   // Repeats the last ray until the batch is a whole number of groups of `lanes`.

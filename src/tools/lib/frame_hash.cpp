@@ -68,12 +68,12 @@ __attribute__((target("avx512f,avx512dq"))) void hashInLanes(const std::uint8_t*
     EightWords words[vectors];
     std::uint64_t any = 0;
     for (int v = 0; v < vectors; ++v) {
+      std::uint64_t lanes[8];
       for (int c = 0; c < 8; ++c) {
-        std::uint64_t word;
-        std::memcpy(&word, strings[8 * v + c] + at, sizeof word);
-        words[v][c] = word;
-        any |= word;
+        std::memcpy(&lanes[c], strings[8 * v + c] + at, sizeof lanes[c]);
+        any |= lanes[c];
       }
+      std::memcpy(&words[v], lanes, sizeof lanes);
     }
     if (any == 0) {
       for (int v = 0; v < vectors; ++v) hash[v] *= kPrimeToTheEighth;

@@ -81,7 +81,7 @@ class ParallelFrames {
         firstFrame_(firstFrame),
         lastFrame_(lastFrame),
         ringSize_(kFramesPerBatch + 4 * threads),
-        ring_(new Slot[static_cast<std::size_t>(ringSize_)]),
+        ring_(makeArrayInLargeBuffer<Slot>(static_cast<std::size_t>(ringSize_))),
         renderEnds_(static_cast<std::size_t>(threads), start_),  // the last one the calling thread's
         nextFrame_(firstFrame),
         handedOver_(firstFrame - 1) {
@@ -177,7 +177,7 @@ class ParallelFrames {
   const int lastFrame_;
   const int ringSize_;
   const SteadyClock::time_point start_ = SteadyClock::now();
-  std::unique_ptr<Slot[]> ring_;
+  std::unique_ptr<Slot[], LargeArrayRelease> ring_;
   std::vector<SteadyClock::time_point> renderEnds_;  // each worker's last, its own to write
   std::atomic<int> nextFrame_;
   std::atomic<int> handedOver_;  // the last frame handed over, or kStopping
