@@ -54,9 +54,10 @@ trap cleanup EXIT
 T() { tmux -S "$socket" -f /dev/null "$@"; }
 
 # -displayfd: the server picks a free display and writes its number when it is ready; the
-# read waits for that line.
+# read waits for that line. -noreset: a server that resets when its last client leaves (its
+# default) would drop the next run's connection if it came during the reset.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1280x1024x24 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r display_number <"$work/display"
 display=":$display_number"

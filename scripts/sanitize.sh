@@ -72,10 +72,7 @@ for sanitizer in $sanitizers; do
     problems="$problems; build failed"
   else
     echo "== $sanitizer: tests"
-    # A test that fails runs once more: under a sanitizer, with every processor busy, a window
-    # row can miss its 30 s for the window to appear. A sanitizer report fails all the same
-    # (reports are looked for in every run's output and files below).
-    "${prefix[@]}" ctest --preset "$sanitizer" -j "$jobs" --repeat until-pass:2 2>&1 | tee "$work/ctest" | grep -v '^ *Start \|Passed'
+    "${prefix[@]}" ctest --preset "$sanitizer" -j "$jobs" 2>&1 | tee "$work/ctest" | grep -v '^ *Start \|Passed'
     [ "${PIPESTATUS[0]}" -eq 0 ] || problems="$problems; tests failed"
     tests_line="$(grep -E '^[0-9]+% tests passed' "$work/ctest")"
     if grep -qE "$report_pattern" "$build/Testing/Temporary/LastTest.log"; then

@@ -90,6 +90,21 @@ use_clock() {
     *) table_error "unknown clock $1" ;;
   esac
   need faketime
+  remove_stale_faketime_state
+}
+
+# The faketime command names its semaphore and shared memory in /dev/shm after its pid, and
+# refuses to start ("sem_open: File exists") where they are there already. A faketime killed
+# before it could remove them (a run cut off, a test runner's timeout) leaves them behind,
+# and the pids go round (32768 of them, often): such leftovers block a later faketime that
+# gets the same pid. Those whose pid is no running faketime are removed first.
+remove_stale_faketime_state() {
+  local file pid
+  for file in /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; do
+    [ -e "$file" ] || continue
+    pid=${file##*_}
+    [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = faketime ] || rm -f "$file"
+  done
 }
 
 # use_picture WHERE: sets picture to the words that run a command with its picture there.
@@ -257,7 +272,7 @@ start_with_fifo() {
   # Under faketime, which forks, the program notes its own pid.
   if [ ${#clock[@]} -eq 0 ]; then echo "$child" > "$work/pid"; fi
   exec 7> "$work/keys"
-  wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
+  wait_until 10 test -s "$work/pid" || { fail "the program did not start: $(cat "$work/stderr" 2> /dev/null)"; exit 1; }
   pid=$(cat "$work/pid")
 }
 
@@ -303,7 +318,7 @@ start_in_pane() {
   socket="orbitals-e2e-$$-$panes"
   T new-session -d -c "$work/files" -x "${size%x*}" -y "${size#*x}" "$here/in_pane.sh" "$work" "$pane_output" "$@" ||
     { fail "tmux did not start"; exit 1; }
-  wait_until 10 test -s "$work/pid" || { fail "the program did not start"; exit 1; }
+  wait_until 10 test -s "$work/pid" || { fail "the program did not start: $(cat "$work/stderr" 2> /dev/null)"; exit 1; }
   pid=$(cat "$work/pid")
 }
 pane_flag() { T display -p "#{$1}"; }
@@ -344,7 +359,12 @@ start_x_server() {  # [WxH], 640x480 when not given
   need Xvfb xdotool
   local size=${1# }
   # -displayfd: the server takes a free display number itself, so parallel cases never meet.
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 "${size:-640x480}x24" 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+  # -noreset: by default the server resets whenever its last client leaves, and a reset drops
+  # every connection still in its setup. The window steps' xdotool, which connects and leaves
+  # every few dozen milliseconds, would now and then make the program's own connection one of
+  # those, when the program is slow to send its setup (a sanitizer build on a busy machine):
+  # the program then finds no X server and shows its picture on the terminal instead.
+  Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "${size:-640x480}x24" 3> "$work/display" > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   wait_until 10 grep -qx '[0-9][0-9]*' "$work/display" || { fail "Xvfb did not start"; exit 1; }
   DISPLAY=":$(cat "$work/display")"
@@ -451,8 +471,17 @@ window_text() {
     -format '%[fx:mean]' info: > "$work/bright"
   awk '{ exit !($1 > 0.01) }' "$work/bright"
 }
-# A sanitizer build beside a full test run can take many seconds to open its window.
-step_window_shown() { wait_until 30 window_settled || { fail "no window named Orbitals"; exit 1; }; }
+# A sanitizer build beside a full test run can take many seconds to open its window. Where
+# none opened, the picture may have gone to the terminal instead: said, for the failure's cause.
+step_window_shown() {
+  wait_until 30 window_settled && return
+  if [ "$(pane_flag alternate_on)" = 1 ]; then
+    fail "no window named Orbitals: the picture is on the terminal, the window did not open"
+  else
+    fail "no window named Orbitals"
+  fi
+  exit 1
+}
 step_window_key() { xdotool key --window "$window" "$1"; }  # KEY
 step_close_window() { "${program_path[close-window]}" "$window" || fail "could not ask the window to close"; }
 step_kill_window() { xdotool windowkill "$window"; }
