@@ -111,7 +111,6 @@ ORBITALS_INLINE Floats operator-(const Floats& a, const Floats& b) { ORBITALS_LA
 ORBITALS_INLINE Floats operator*(const Floats& a, const Floats& b) { ORBITALS_LANEWISE(Floats, a.part[g] * b.part[g]); }
 
 ORBITALS_INLINE double lane(const Lanes& lanes, int k) { return lanes.part[k / kNativeLanes][k % kNativeLanes]; }
-ORBITALS_INLINE std::int64_t lane(const Ints& lanes, int k) { return lanes.part[k / kNativeLanes][k % kNativeLanes]; }
 
 // The lanes stored as 16-bit integers: each a whole number in their range,
 // or, of integers, its low 16 bits, as a cast to std::int16_t gives.

@@ -14,8 +14,9 @@
 // per double of Lanes), Ints (64-bit integers) and Bools (truth values), each
 // kLanes wide; their arithmetic, comparisons and select; splat, splatInts,
 // splatBools, splatFloats; anyLane; sqrtLanes; throughFloat; productPlus and
-// minusProduct; narrowed and widened; lane() and load(). lane_groups.h builds
-// most of them from the native vectors, which are this header's.
+// minusProduct; narrowed and widened; lane(), load() and storeShorts().
+// lane_groups.h builds most of them from the native vectors, which are this
+// header's.
 
 // The kernel's helpers pass vectors between internal functions only, so the
 // calling-convention notes about wide vectors do not apply. GCC 12's AVX-512
