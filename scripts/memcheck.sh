@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Runs the real programs (orbitals, orbitals-capture of build/test/) under valgrind's memcheck
+# Runs the real programs (orbitals, orbitals-capture) under valgrind's memcheck
 # and fails on any memory error, any block definitely lost, any file descriptor the run
 # opened and left open at exit (only 0, 1, 2 and inherited ones may be open), and any process
 # of the run still there after it.
@@ -9,12 +9,16 @@
 # are the libraries' own (SDL's state beyond its video subsystem, glib's tables under chafa),
 # not leaks. Valgrind does not raise floating-point traps and computes long double with 64
 # bits: these runs check memory, not the picture.
-# Usage: scripts/memcheck.sh   (installs what is missing and builds build/test/ first)
+#
+# They are built into build/memcheck/ with the tools linked dynamically, as the package has
+# them: valgrind follows the allocations of a program through the shared C library's malloc,
+# which a statically linked program does not call.
+# Usage: scripts/memcheck.sh   (installs what is missing and builds build/memcheck/ first)
 set -u
 cd "$(dirname "$0")/.." || exit 1
 scripts/install-deps.sh memcheck
-scripts/build.sh test
-build="$PWD/build/test"
+build="$PWD/build/memcheck"
+BUILD_DIR="$build" scripts/build.sh demo -DORBITALS_STATIC_TOOLS=OFF
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
