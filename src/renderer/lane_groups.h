@@ -115,13 +115,9 @@ ORBITALS_INLINE double lane(const Lanes& lanes, int k) { return lanes.part[k / k
 // The lanes stored as 16-bit integers: each a whole number in their range,
 // or, of integers, its low 16 bits, as a cast to std::int16_t gives.
 typedef std::int16_t NativeShorts __attribute__((vector_size(2 * kNativeLanes)));
-ORBITALS_INLINE void storeShorts(const Lanes& lanes, std::int16_t* out) {
-  for (int g = 0; g < kGroups; ++g) {
-    const NativeShorts shorts = __builtin_convertvector(lanes.part[g], NativeShorts);
-    std::memcpy(out + g * kNativeLanes, &shorts, sizeof shorts);
-  }
-}
-ORBITALS_INLINE void storeShorts(const Ints& lanes, std::int16_t* out) {
+// Of Lanes or Ints.
+template <typename Group>
+ORBITALS_INLINE void storeShorts(const Group& lanes, std::int16_t* out) {
   for (int g = 0; g < kGroups; ++g) {
     const NativeShorts shorts = __builtin_convertvector(lanes.part[g], NativeShorts);
     std::memcpy(out + g * kNativeLanes, &shorts, sizeof shorts);
