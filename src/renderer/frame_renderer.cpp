@@ -213,16 +213,23 @@ constexpr int kCoarseTileSamples = kCoarseTileColumns * kCoarseTileRows;
 constexpr int kCoarseBandSamples = kCoarseTileRows * kGridColumns;
 static_assert(kGridColumns % kCoarseTileColumns == 0 && kCoarseSampleCount % kCoarseBandSamples == 0);
 
-// The traced coarse results into the grid: the row of a tile, two samples, is
-// one 32-bit word, and word r of a band's tile t is word t of the band's row r.
+// Four tiles' results, a tile's row of two samples a 32-bit word.
+typedef std::int32_t FourTiles __attribute__((vector_size(64)));
+static_assert(sizeof(FourTiles) == 4 * kCoarseTileSamples * sizeof(std::int16_t));
+static_assert(kGridColumns % (4 * kCoarseTileColumns) == 0);
+
+// The traced coarse results into the grid. Word r of a band's tile t is word
+// t of the band's row r: four tiles side by side are a 4 x 4 transposition.
 void storeCoarseInGridOrder(const std::int16_t* traced, std::int16_t* grid) {
-  constexpr int kTiles = kGridColumns / kCoarseTileColumns;
   for (int band = 0; band < kCoarseSampleCount; band += kCoarseBandSamples) {
-    for (int r = 0; r < kCoarseTileRows; ++r) {
-      for (int t = 0; t < kTiles; ++t) {
-        std::memcpy(grid + band + r * kGridColumns + t * kCoarseTileColumns,
-                    traced + band + t * kCoarseTileSamples + r * kCoarseTileColumns, kCoarseTileColumns * sizeof *grid);
-      }
+    for (int column = 0; column < kGridColumns; column += 4 * kCoarseTileColumns) {
+      FourTiles tiles;
+      std::memcpy(&tiles, traced + band + column * kCoarseTileRows, sizeof tiles);
+      const FourTiles rows =
+          __builtin_shufflevector(tiles, tiles, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+      for (int r = 0; r < kCoarseTileRows; ++r)
+        std::memcpy(grid + band + r * kGridColumns + column, reinterpret_cast<const std::int32_t*>(&rows) + 4 * r,
+                    sizeof rows / kCoarseTileRows);
     }
   }
 }
