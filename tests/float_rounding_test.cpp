@@ -56,6 +56,42 @@ TEST(FloatRounding, RoundedToFloatEqualsTheStoreOnItsDomain) {
   EXPECT_EQ(roundedToFloat(-0.0), 0.0);
 }
 
+double doubleFromBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// Every float significand, each with the low 29 bits of a double that decide
+// its rounding: none, the last, just below, at and just above the midpoint,
+// all; in a binade of the scene's scale, at both ends of float's normal range
+// and with both signs.
+TEST(FloatRounding, RoundedToFloatEqualsTheStoreForEverySignificand) {
+  const std::uint64_t half = std::uint64_t{1} << 28;
+  const std::uint64_t lowBits[] = {0, 1, half - 1, half, half + 1, 2 * half - 1};
+  for (std::uint64_t exponent : {1023 + 7, 1023 - 126, 1023 + 127})
+    for (std::uint64_t sign : {0, 1})
+      for (std::uint64_t significand = 0; significand < (std::uint64_t{1} << 23); ++significand)
+        for (std::uint64_t low : lowBits) {
+          const double x = doubleFromBits(sign << 63 | exponent << 52 | significand << 29 | low);
+          if (std::fabs(x) > FLT_MAX) continue;
+          ASSERT_EQ(roundedToFloat(x), plainStore(x)) << std::hexfloat << x;
+        }
+}
+
+// The doubles nearest a power of two, from above and below, whose rounding
+// carries into or comes out of the next binade: in every low-bit pattern of
+// their last 24 bits.
+TEST(FloatRounding, RoundedToFloatEqualsTheStoreAtTheEndsOfABinade) {
+  const std::uint64_t one = std::uint64_t{1023} << 52;
+  const std::uint64_t lastSignificand = (std::uint64_t{1} << 52) - 1;
+  for (std::uint64_t k = 0; k < (std::uint64_t{1} << 24); ++k)
+    for (const double x : {doubleFromBits(one | k), doubleFromBits(one | (lastSignificand - k))}) {
+      ASSERT_EQ(roundedToFloat(x), plainStore(x)) << std::hexfloat << x;
+      ASSERT_EQ(roundedToFloat(-x), plainStore(-x)) << std::hexfloat << -x;
+    }
+}
+
 TEST(FloatRounding, RoundedToFloatDiffersFromTheStoreBelowTheNormalRange) {
   // Below float's normal range the store keeps fewer bits than 24, so there
   // the helper differs: the tracer uses it only for values that cannot get

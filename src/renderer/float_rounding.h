@@ -13,14 +13,21 @@ namespace orbitals {
 // then float) on the domain it names.
 
 // x rounded to float's 24-bit significand, to nearest with ties to even, as a
-// double: Veltkamp's split by 2^29 + 1, three plain operations where the
-// conversion to float and back costs two slower ones. Equal to
-// double(float(x)) wherever |x| >= the smallest normal float or x is 0 (a
-// zero may lose its sign, which no later comparison or product can see).
+// double, in three plain operations where the conversion to float and back
+// costs two slower ones. x (2^29 - 1) = 2^29 x - x, rounded to double's units
+// there, 2^29 times x's own, is 2^29 x minus x rounded to 24 bits (on a tie
+// x's last bit is 0, so the even neighbour of the sum is x's even neighbour);
+// taking it from 2^29 x, exact, leaves that rounding of x, exactly. Where x's
+// significand is below 1 + 2^-29 the sum falls into the binade below, where
+// the units are half as large and x's 24-bit rounding its power of two, which
+// the steps give as well. The two products are independent of each other, so
+// the chain is one product and one difference. Equal to double(float(x))
+// wherever the smallest normal float <= |x| <= FLT_MAX or x is 0 (a zero may
+// lose its sign, which no later comparison or product can see).
 template <typename Doubles>
 [[gnu::always_inline]] inline Doubles roundedToFloat(Doubles x) {
-  const Doubles scaled = x * (0x1p29 + 1);
-  return scaled + (x - scaled);
+  const Doubles shifted = x * (0x1p29 - 1);  // 2^29 x - x, rounded
+  return x * 0x1p29 - shifted;
 }
 
 // x rounded to an integer, to nearest with ties to even (adding 2^52 leaves

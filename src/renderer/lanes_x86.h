@@ -165,6 +165,16 @@ ORBITALS_INLINE Lanes productMinus(const Lanes& a, const Lanes& b, const Lanes& 
 ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& b) { return c - a * b; }
 #endif
 
+#if defined(__AVX512F__)
+// float_rounding.h's roundedToFloat with its last product and difference
+// fused: 2^29 x is exact, so one rounding of their difference is the same
+// exact value, and the widest lanes, bound by the number of operations
+// rather than by their chain, spend one fewer.
+ORBITALS_INLINE Lanes roundedToFloat(const Lanes& x) {
+  ORBITALS_LANEWISE(Lanes, _mm512_fmsub_pd(x.part[g], _mm512_set1_pd(0x1p29), x.part[g] * (0x1p29 - 1)));
+}
+#endif
+
 #undef ORBITALS_LANEWISE
 
 }  // namespace
