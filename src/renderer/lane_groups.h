@@ -11,8 +11,8 @@
 //   splatNativeFloats; and ORBITALS_MASK_REGISTERS as 1 where NativeBools is
 //   a mask register rather than a vector of all ones or all zeros per lane.
 // The vocabulary then adds what its processor does its own way: anyLane,
-// sqrtLanes, productPlus and minusProduct, and the comparisons and select
-// with mask registers.
+// sqrtLanes, productPlus, productMinus and minusProduct, and the comparisons
+// and select with mask registers.
 #pragma once
 
 #include <cstdint>

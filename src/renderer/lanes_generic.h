@@ -56,10 +56,11 @@ ORBITALS_INLINE Lanes sqrtLanes(const Lanes& a) {
   return result;
 }
 
-// a * b + c and c - a * b for factors a and b that are floats: their product
-// is exact in double, so the product and the sum rounded one after the other
-// equal what x86's fused multiply-add gives.
+// a * b + c, a * b - c and c - a * b for factors a and b that are floats:
+// their product is exact in double, so the product and the sum rounded one
+// after the other equal what x86's fused multiply-add gives.
 ORBITALS_INLINE Lanes productPlus(const Lanes& a, const Lanes& b, const Lanes& c) { return a * b + c; }
+ORBITALS_INLINE Lanes productMinus(const Lanes& a, const Lanes& b, const Lanes& c) { return a * b - c; }
 ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& b) { return c - a * b; }
 
 #undef ORBITALS_LANEWISE

@@ -13,8 +13,8 @@
 // What the kernel needs of a vocabulary: Lanes (doubles), Floats (floats, one
 // per double of Lanes), Ints (64-bit integers) and Bools (truth values), each
 // kLanes wide; their arithmetic, comparisons and select; splat, splatInts,
-// splatBools, splatFloats; anyLane; sqrtLanes; throughFloat; productPlus and
-// minusProduct; narrowed and widened; lane(), load() and storeShorts().
+// splatBools, splatFloats; anyLane; sqrtLanes; throughFloat; productPlus,
+// productMinus and minusProduct; narrowed and widened; lane(), load() and storeShorts().
 // lane_groups.h builds most of them from the native vectors, which are this
 // header's.
 
@@ -135,13 +135,16 @@ ORBITALS_INLINE Lanes sqrtLanes(const Lanes& a) { ORBITALS_LANEWISE(Lanes, _mm25
 ORBITALS_INLINE Lanes sqrtLanes(const Lanes& a) { ORBITALS_LANEWISE(Lanes, _mm_sqrt_pd(a.part[g])); }
 #endif
 
-// a * b + c and c - a * b for factors a and b that are floats: their product
+// a * b + c, a * b - c and c - a * b for factors a and b that are floats: their product
 // is exact in double, so the product and the sum rounded one after the other
 // equal the sum rounded once, which a fused multiply-add gives where the
 // machine has it.
 #if defined(__AVX512F__)
 ORBITALS_INLINE Lanes productPlus(const Lanes& a, const Lanes& b, const Lanes& c) {
   ORBITALS_LANEWISE(Lanes, _mm512_fmadd_pd(a.part[g], b.part[g], c.part[g]));
+}
+ORBITALS_INLINE Lanes productMinus(const Lanes& a, const Lanes& b, const Lanes& c) {
+  ORBITALS_LANEWISE(Lanes, _mm512_fmsub_pd(a.part[g], b.part[g], c.part[g]));
 }
 ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& b) {
   ORBITALS_LANEWISE(Lanes, _mm512_fnmadd_pd(a.part[g], b.part[g], c.part[g]));
@@ -150,11 +153,15 @@ ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& 
 ORBITALS_INLINE Lanes productPlus(const Lanes& a, const Lanes& b, const Lanes& c) {
   ORBITALS_LANEWISE(Lanes, _mm256_fmadd_pd(a.part[g], b.part[g], c.part[g]));
 }
+ORBITALS_INLINE Lanes productMinus(const Lanes& a, const Lanes& b, const Lanes& c) {
+  ORBITALS_LANEWISE(Lanes, _mm256_fmsub_pd(a.part[g], b.part[g], c.part[g]));
+}
 ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& b) {
   ORBITALS_LANEWISE(Lanes, _mm256_fnmadd_pd(a.part[g], b.part[g], c.part[g]));
 }
 #else
 ORBITALS_INLINE Lanes productPlus(const Lanes& a, const Lanes& b, const Lanes& c) { return a * b + c; }
+ORBITALS_INLINE Lanes productMinus(const Lanes& a, const Lanes& b, const Lanes& c) { return a * b - c; }
 ORBITALS_INLINE Lanes minusProduct(const Lanes& c, const Lanes& a, const Lanes& b) { return c - a * b; }
 #endif
 
