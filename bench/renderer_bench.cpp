@@ -63,11 +63,10 @@ void BM_TraceSampleBatchAcrossTheScreen(benchmark::State& state, const LaneKerne
 RayBatch passRays(const Scene& scene, bool coarse) {
   RayBatch pass(kBlockCount * 15);
   if (coarse) {
-    for (int row = kFirstGridRow; row <= kLastGridRow; ++row)
-      for (int column = 0; column < kGridColumns; ++column) {
-        const ScreenPosition position = gridPointPosition(column, row);
-        pass.append(position.px, position.py);
-      }
+    for (int k = 0; k < kCoarseSampleCount; ++k) {
+      const ScreenPosition position = coarseSamplePosition(k);
+      pass.append(position.px, position.py);
+    }
   } else {
     static CoarseGrid grid;
     static FramePixels pixels;
@@ -75,8 +74,9 @@ RayBatch passRays(const Scene& scene, bool coarse) {
     for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row)
       for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column)
         if (!isUniformBlock(grid, row, column))
-          for (int k = 1; k < 16; ++k) {
-            const ScreenPosition position = pixelPosition(4 * column + k % 4, 4 * row + k / 4);
+          for (int n = 0; n < 15; ++n) {
+            const BlockPixelOffset offset = retracedPixelOffset(n);
+            const ScreenPosition position = pixelPosition(4 * column + offset.m, 4 * row + offset.j);
             pass.append(position.px, position.py);
           }
   }

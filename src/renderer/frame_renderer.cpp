@@ -142,14 +142,18 @@ void interpolateArea(const CoarseGrid& grid, Picture& picture) {
   interpolateAreaPlain(grid, bytesOf(picture));
 }
 
-// A non-uniform block from its 15 samples traced beforehand, in j/m order.
+// A non-uniform block from its 15 samples traced beforehand in the order of
+// retracedPixelOffset: with the coarse sample first, the block column by
+// column, which a transposition turns into j, m order.
 template <typename Picture>
 void storeTracedBlock(const CoarseGrid& grid, int cell, const std::int16_t* traced, int blockOffset,
                       Picture& frameBuffer) {
-  BlockPixels indices;
-  indices[0] = grid.colour[cell];
-  std::memcpy(reinterpret_cast<std::int16_t*>(&indices) + 1, traced, kRetracedPerBlock * sizeof *traced);
-  storeBlockRows(__builtin_convertvector(indices, BlockBytes), blockOffset, frameBuffer);
+  BlockPixels columns;
+  columns[0] = grid.colour[cell];
+  std::memcpy(reinterpret_cast<std::int16_t*>(&columns) + 1, traced, kRetracedPerBlock * sizeof *traced);
+  const BlockPixels rows =
+      __builtin_shufflevector(columns, columns, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  storeBlockRows(__builtin_convertvector(rows, BlockBytes), blockOffset, frameBuffer);
 }
 
 template <typename Picture>
@@ -182,39 +186,70 @@ constexpr int kChunkBlocks = 64;
 constexpr int kTableRaysPerBlock = kBlockPixels;
 constexpr int kChunkRays = kChunkBlocks * kRetracedPerBlock;
 
-// Where a block's re-traced pixels (j, m) lie from its top-left one in the
-// screen plane: (m / 2, j / 2), exact, as the sums with the corner's position.
+// Where a block's re-traced pixels lie from its top-left one in the screen
+// plane, in the order traced: (m / 2, j / 2) for the offset (m, j), exact, as
+// the sums with the corner's position.
 constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetX = [] {
   std::array<float, kRetracedPerBlock> offsets{};
-  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k % 4) / 2;
+  for (int n = 0; n < kRetracedPerBlock; ++n) offsets[n] = static_cast<float>(retracedPixelOffset(n).m) / 2;
   return offsets;
 }();
 constexpr std::array<float, kRetracedPerBlock> kRetracedOffsetY = [] {
   std::array<float, kRetracedPerBlock> offsets{};
-  for (int k = 1; k < kBlockPixels; ++k) offsets[k - 1] = static_cast<float>(k / 4) / 2;
+  for (int n = 0; n < kRetracedPerBlock; ++n) offsets[n] = static_cast<float>(retracedPixelOffset(n).j) / 2;
   return offsets;
 }();
 static_assert(kChunkRays % kWidestGroup == 0);
-static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse pass fills the grid's rows without padding");
+static_assert(kCoarseSampleCount % kWidestGroup == 0, "the coarse results take no padding");
+
+// The coarse samples lie 4 pixels apart, a row of a lane group's 8 or 16
+// over 32 or 64 pixels; in tiles of 2 x 4 a group of 8 lanes covers 8 x 16
+// pixels, of 16 lanes two tiles side by side, 16 x 16 pixels, and of 4 lanes
+// 8 x 8. Samples that close together more often take the same path, and a
+// group skips the steps none of its lanes needs.
+constexpr int kCoarseTileColumns = 2;
+constexpr int kCoarseTileRows = 4;
+constexpr int kCoarseTileSamples = kCoarseTileColumns * kCoarseTileRows;
+constexpr int kCoarseBandSamples = kCoarseTileRows * kGridColumns;
+static_assert(kGridColumns % kCoarseTileColumns == 0 && kCoarseSampleCount % kCoarseBandSamples == 0);
+
+// Four tiles' results, a tile's row of two samples a 32-bit word.
+typedef std::int32_t FourTiles __attribute__((vector_size(64)));
+static_assert(sizeof(FourTiles) == 4 * kCoarseTileSamples * sizeof(std::int16_t));
+static_assert(kGridColumns % (4 * kCoarseTileColumns) == 0);
+
+// The traced coarse results into the grid. Word r of a band's tile t is word
+// t of the band's row r: four tiles side by side are a 4 x 4 transposition.
+void storeCoarseInGridOrder(const std::int16_t* traced, std::int16_t* grid) {
+  for (int band = 0; band < kCoarseSampleCount; band += kCoarseBandSamples) {
+    for (int column = 0; column < kGridColumns; column += 4 * kCoarseTileColumns) {
+      FourTiles tiles;
+      std::memcpy(&tiles, traced + band + column * kCoarseTileRows, sizeof tiles);
+      const FourTiles rows =
+          __builtin_shufflevector(tiles, tiles, 0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+      for (int r = 0; r < kCoarseTileRows; ++r)
+        std::memcpy(grid + band + r * kGridColumns + column, reinterpret_cast<const std::int32_t*>(&rows) + 4 * r,
+                    sizeof rows / kCoarseTileRows);
+    }
+  }
+}
 
 void buildPrimaryRayTable(const LaneKernel& kernel, const Scene& scene, PrimaryRayTable& table) {
   table.eyeDistance = scene.eyeDistance;
   table.ground = scene.objects[2];
   table.coarse = RayBatch(kCoarseSampleCount);
-  for (int row = kFirstGridRow; row <= kLastGridRow; ++row) {
-    for (int column = 0; column < kGridColumns; ++column) {
-      const ScreenPosition position = gridPointPosition(column, row);
-      table.coarse.append(position.px, position.py);
-    }
+  for (int k = 0; k < kCoarseSampleCount; ++k) {
+    const ScreenPosition position = coarseSamplePosition(k);
+    table.coarse.append(position.px, position.py);
   }
   table.coarse.padToLanes(kernel.lanes);
   kernel.setUp(scene, table.coarse);
   table.blocks = RayBatch(kBlockCount * kTableRaysPerBlock);
   for (int row = kFirstBlockRow; row <= kLastBlockRow; ++row) {
     for (int column = kFirstBlockColumn; column <= kLastBlockColumn; ++column) {
-      for (int k = 1; k <= kTableRaysPerBlock; ++k) {
-        const int pixel = std::min(k, kBlockPixels - 1);
-        const ScreenPosition position = pixelPosition(4 * column + pixel % 4, 4 * row + pixel / 4);
+      for (int n = 0; n < kTableRaysPerBlock; ++n) {
+        const BlockPixelOffset offset = retracedPixelOffset(std::min(n, kRetracedPerBlock - 1));
+        const ScreenPosition position = pixelPosition(4 * column + offset.m, 4 * row + offset.j);
         table.blocks.append(position.px, position.py);
       }
     }
@@ -225,6 +260,15 @@ void buildPrimaryRayTable(const LaneKernel& kernel, const Scene& scene, PrimaryR
 
 }  // namespace
 
+ScreenPosition coarseSamplePosition(int k) {
+  const int band = k / kCoarseBandSamples;
+  const int tile = k % kCoarseBandSamples / kCoarseTileSamples;
+  const int inTile = k % kCoarseTileSamples;
+  const int row = kFirstGridRow + band * kCoarseTileRows + inTile / kCoarseTileColumns;
+  const int column = tile * kCoarseTileColumns + inTile % kCoarseTileColumns;
+  return gridPointPosition(column, row);
+}
+
 bool PrimaryRayTable::servesScene(const Scene& scene) const {
   const SceneObject& other = scene.objects[2];
   return coarse.count() > 0 && scene.eyeDistance == eyeDistance && other.centre.x == ground.centre.x &&
@@ -232,7 +276,11 @@ bool PrimaryRayTable::servesScene(const Scene& scene) const {
          other.negRadiusSq == ground.negRadiusSq && other.isLight == ground.isLight;
 }
 
-FrameScratch::FrameScratch() : retraced(kChunkRays), traced(new std::int16_t[roomWithPadding(kChunkRays)]) {}
+FrameScratch::FrameScratch()
+    : coarseColour(new std::int16_t[kCoarseSampleCount]),
+      coarseSignature(new std::int16_t[kCoarseSampleCount]),
+      retraced(kChunkRays),
+      traced(new std::int16_t[roomWithPadding(kChunkRays)]) {}
 
 bool isUniformBlock(const CoarseGrid& grid, int row, int column) {
   const int cell = row * kGridColumns + column;
@@ -274,7 +322,9 @@ template <typename Picture>
 int renderFast(const LaneKernel& kernel, const PrimaryRayTable& table, FrameScratch& scratch, const Scene& scene,
                CoarseGrid& grid, Picture& frameBuffer) {
   assert(table.servesScene(scene));
-  kernel.trace(scene, table.coarse, &grid.colour[kFirstCoarseCell], &grid.signature[kFirstCoarseCell]);
+  kernel.trace(scene, table.coarse, scratch.coarseColour.get(), scratch.coarseSignature.get());
+  storeCoarseInGridOrder(scratch.coarseColour.get(), &grid.colour[kFirstCoarseCell]);
+  storeCoarseInGridOrder(scratch.coarseSignature.get(), &grid.signature[kFirstCoarseCell]);
 
   // The uniformity of every block, and every block drawn as a uniform one;
   // then the pixels of the non-uniform blocks traced a chunk at a time, and

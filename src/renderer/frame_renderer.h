@@ -29,11 +29,12 @@ struct CoarseGrid {
   std::int16_t signature[kGridCells];
 };
 
-// The primary rays of the coarse samples, in grid order, and of the picture
-// area's re-traced pixels (all but the top-left one of each block, the coarse
-// sample's), block by block in row-major order and j, m order within a
-// block, 16 rays a block (the 15th again last), for one eye distance and
-// ground sphere: no frame moves them, so a run computes their set-ups once.
+// The primary rays of the coarse samples, in the order of coarseSamplePosition,
+// and of the picture area's re-traced pixels (all but the top-left one of each
+// block, the coarse sample's), block by block in row-major order and in the
+// order of retracedPixelOffset within a block, 16 rays a block (the 15th again
+// last), for one eye distance and ground sphere: no frame moves them, so a run
+// computes their set-ups once.
 struct PrimaryRayTable {
   float eyeDistance = 0;
   SceneObject ground;
@@ -45,9 +46,11 @@ struct PrimaryRayTable {
 };
 
 // What the fast renderer needs from frame to frame besides its table: the
+// coarse samples' palette indices and signatures in the order traced, and the
 // rays of a chunk of the frame's re-traced pixels and their palette indices.
 struct FrameScratch {
   FrameScratch();
+  std::unique_ptr<std::int16_t[]> coarseColour, coarseSignature;  // kCoarseSampleCount entries each
   RayBatch retraced;
   std::unique_ptr<std::int16_t[]> traced;  // retraced.paddedCount() entries
 };
@@ -86,6 +89,24 @@ class FastRenderer {
 // met: the reference the fast renderer is checked and measured against.
 int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FrameBuffer& frameBuffer);
 int renderFrameStraightforward(const Scene& scene, CoarseGrid& grid, FramePixels& pixels);
+
+// The coarse samples in the order the fast renderer traces them: tiles of 2
+// grid columns by 4 grid rows, the tiles of a band of 4 rows from left to
+// right, the bands from the top, row by row within a tile. The position of the k-th.
+ScreenPosition coarseSamplePosition(int k);
+
+// A pixel of a 4 x 4 block: m to the right of its top-left one, j down.
+struct BlockPixelOffset {
+  int m = 0;
+  int j = 0;
+};
+// The n-th (0 to 14) of a block's re-traced pixels in the order the fast
+// renderer traces them: column by column from the left, each from the top,
+// all but the top-left one (the coarse sample's). The blocks of a row follow
+// each other from left to right, so a lane group that spans two neighbouring
+// blocks holds neighbouring columns of pixels, which more often share a path
+// than the bottom row of one block and the top row of the next.
+constexpr BlockPixelOffset retracedPixelOffset(int n) { return {(n + 1) / 4, (n + 1) % 4}; }
 
 // Whether the block at (row, column) was interpolated in the frame whose coarse pass the grid holds.
 bool isUniformBlock(const CoarseGrid& grid, int row, int column);
